@@ -1,0 +1,7 @@
+#include "ads/register.h"
+
+#include "platform/data/registry.h"
+
+namespace ka {
+void RegisterAdsTypes(Registry& /*registry*/) {}
+}  // namespace ka

@@ -1,0 +1,7 @@
+#include "audio/register.h"
+
+#include "platform/data/registry.h"
+
+namespace ka {
+void RegisterGameAudioTypes(Registry& /*registry*/) {}
+}  // namespace ka

@@ -1,0 +1,59 @@
+#include "economy/saved_keys.h"
+
+#include <cctype>
+
+namespace ka::keys {
+
+std::string LevelUnlocked(int mapIndex) {
+  return std::string(kLevelUnlockedPrefix) + std::to_string(mapIndex);
+}
+
+const std::vector<KeySpec>& AllKeys() {
+  static const std::vector<KeySpec> table = {
+      {kCoins, KeyType::Integer, Missing::Default, kStartCapital},
+      {kCharSelect, KeyType::Integer, Missing::Default, 0},
+      {kBuyedCharacters, KeyType::String, Missing::PresenceTested},
+      {kLevelUnlockedPrefix, KeyType::Integer, Missing::Default, 0, "", true},
+      {kLevelProgres, KeyType::Integer, Missing::PresenceTested},
+      {kToMenu, KeyType::Integer, Missing::PresenceTested, 0, "", false, true},
+      {kFirstStart, KeyType::Any, Missing::PresenceTested},
+      {kShadows, KeyType::Integer, Missing::Default, 0},
+      {kSens, KeyType::Integer, Missing::PresenceTested},
+      {kMusicSlider, KeyType::Integer, Missing::PresenceTested, kSliderDefault},
+      {kSoundSlider, KeyType::Integer, Missing::PresenceTested, kSliderDefault},
+      {kMusicLvl, KeyType::Integer, Missing::Default, 0},
+      {kMusicLvl1, KeyType::Integer, Missing::Default, 0},
+      {kTodayReceived, KeyType::Integer, Missing::Default, 0},
+      {kGetRewardTime, KeyType::String, Missing::Default, 0, ""},
+      {kMoneyPlusIndex, KeyType::Integer, Missing::PresenceTested, kMoneyPlusStart},
+      {kGetCoinTime, KeyType::String, Missing::Default, 0, "", false, true},
+      {kLanguageSaveFile, KeyType::Integer, Missing::PresenceTested, kNoLanguage},
+  };
+  return table;
+}
+
+namespace {
+/// Whether `rest` is what LevelUnlocked() appends: an optional "-" and decimal digits, with no
+/// leading zero (the family is built from integers, so "LevelUnlocked02" is not a member).
+bool IsDecimalInt(std::string_view rest) {
+  bool negative = !rest.empty() && rest[0] == '-';
+  if (negative) rest.remove_prefix(1);
+  if (rest.empty() || rest.size() > 10) return false;
+  for (char c : rest)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  if (rest == "0") return !negative;
+  return rest[0] != '0';
+}
+}  // namespace
+
+const KeySpec* FindKey(std::string_view name) {
+  for (const KeySpec& k : AllKeys()) {
+    if (!k.family && k.name == name) return &k;
+    if (k.family && name.substr(0, k.name.size()) == k.name &&
+        IsDecimalInt(name.substr(k.name.size())))
+      return &k;
+  }
+  return nullptr;
+}
+
+}  // namespace ka::keys

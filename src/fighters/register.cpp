@@ -1,0 +1,14 @@
+#include "fighters/register.h"
+
+#include "fighters/character_init.h"
+#include "fighters/ragdoll.h"
+#include "platform/data/registry.h"
+
+namespace ka {
+
+void RegisterFighterTypes(Registry& registry) {
+  registry.Add<CharacterInit>("CharacterInit");
+  registry.Add<Ragdoll>("Ragdoll");
+}
+
+}  // namespace ka

@@ -1,0 +1,7 @@
+#include "locomotion/register.h"
+
+#include "platform/data/registry.h"
+
+namespace ka {
+void RegisterLocomotionTypes(Registry& /*registry*/) {}
+}  // namespace ka

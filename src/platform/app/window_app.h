@@ -1,0 +1,29 @@
+#pragma once
+// The game in a window: SDL2, an OpenGL 3.3 core context, audio device, real frame delta.
+#include <string>
+
+namespace ka {
+
+class World;
+
+struct WindowOptions {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool touch = false;            ///< start in touch mode (on-screen controls)
+  std::string screenshotPath;    ///< save a PNG of frame `frames` and exit
+  int frames = -1;               ///< stop after this many frames (-1: until quit)
+  std::string inputScript;       ///< replay timed input events from this file
+  std::string title = "Knockabout";
+};
+
+enum class WindowResult {
+  Quit,       ///< the player closed the game
+  NoDisplay,  ///< no display could be opened (the caller runs headless instead)
+  Failed,     ///< a window opened but something failed (message in the log)
+};
+
+/// Runs frames of `world` in a window until quit (or `frames`). Saves what must be saved on exit.
+WindowResult RunWindow(World& world, const WindowOptions& options);
+
+}  // namespace ka

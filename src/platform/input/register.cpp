@@ -1,0 +1,7 @@
+#include "platform/input/register.h"
+
+#include "platform/data/registry.h"
+
+namespace ka {
+void RegisterInputTypes(Registry& /*registry*/) {}
+}  // namespace ka

@@ -1,0 +1,7 @@
+#include "platform/physics/register.h"
+
+#include "platform/data/registry.h"
+
+namespace ka {
+void RegisterPhysicsTypes(Registry& /*registry*/) {}
+}  // namespace ka

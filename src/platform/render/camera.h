@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace ka {
+
+template <class T>
+class TypeBuilder;
+
+/// A perspective camera looking along its object's forward. The one on the object tagged
+/// "MainCamera" draws the frame (else the first camera found).
+class Camera : public Component {
+ public:
+  float FieldOfView = 60;  ///< vertical, degrees
+  float Near = 0.1f;
+  float Far = 500;
+  /// "Sky" draws a vertical gradient; "Color" clears to ClearColor.
+  std::string ClearMode = "Sky";
+  ka::Color ClearColor{0.19f, 0.3f, 0.47f, 1};
+  ka::Color SkyTop{0.25f, 0.45f, 0.85f, 1};
+  ka::Color SkyHorizon{0.75f, 0.85f, 0.95f, 1};
+  ka::Color SkyBottom{0.35f, 0.33f, 0.3f, 1};
+
+  /// Projection of this camera for a drawable of that aspect (width / height).
+  Mat4 ProjectionMatrix(float aspect) const;
+  /// World to view (view space: x right, y up, looking down -z).
+  Mat4 ViewMatrix() const;
+  /// Pixel position (origin top-left) of a world point; z is the distance along forward
+  /// (negative: behind the camera).
+  Vec3 WorldToScreenPoint(Vec3 world, Vec2 screenSize) const;
+
+  static void Reflect(TypeBuilder<Camera>& t);
+};
+
+/// The sun: lights along its object's forward and casts the shadow map.
+class DirectionalLight : public Component {
+ public:
+  ka::Color Color{1, 0.96f, 0.9f, 1};
+  float Intensity = 1.1f;
+  ka::Color Ambient{0.42f, 0.45f, 0.52f, 1};
+  /// Shadows of this light; the renderer's shadows setting must be on too.
+  bool Shadows = true;
+  float ShadowStrength = 0.65f;
+  /// Half size of the square the shadow map covers around the camera focus, metres.
+  float ShadowDistance = 30;
+  int ShadowMapSize = 2048;
+
+  static void Reflect(TypeBuilder<DirectionalLight>& t);
+};
+
+}  // namespace ka

@@ -1,0 +1,56 @@
+#pragma once
+// A third-person follow camera: keeps the camera behind and beside its follow target, with
+// per-axis damping in the target's frame and a pull-in when a wall is between target and camera.
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+namespace ka {
+
+template <class T>
+class TypeBuilder;
+
+class FollowCameraRig : public Component {
+ public:
+  /// The point followed (its rotation is the view direction); none: the camera stays put.
+  Ref<SceneObject> Follow;
+  /// Seconds to close most of the gap along the target's x (side), y (up) and z (forward) axes;
+  /// 0 snaps.
+  Vec3 BodyDamping{0.1f, 0.5f, 0.3f};
+  /// Offset of the shoulder from the target in the target's frame.
+  Vec3 ShoulderOffset{1, 0, 0};
+  float VerticalArmLength = 0;
+  /// 0 puts the shoulder on the left, 1 on the right.
+  float CameraSide = 1;
+  float CameraDistance = 4;
+  /// Radius kept free around the camera when pulled in by a wall.
+  float CameraRadius = 0.2f;
+  /// Layers that stop the camera (bit mask; -1 all).
+  int CollisionMask = -1;
+  /// Objects with this tag never push the camera (the fighters themselves).
+  std::string IgnoreTag = "Player";
+  /// The camera object driven by this rig; none: the main camera.
+  Ref<SceneObject> Camera;
+
+  /// Moves the rig (and its camera) for a frame of `dt` seconds. The renderer calls this once per
+  /// frame after every LateUpdate, headless too, so the camera's own triggers follow it.
+  void UpdateRig(float dt);
+  /// Forgets the damping history: the next update snaps.
+  void Snap() { hasState_ = false; }
+
+  /// Where the damped follow point is now.
+  Vec3 dampedTarget() const { return damped_; }
+
+  static void Reflect(TypeBuilder<FollowCameraRig>& t);
+
+ private:
+  bool hasState_ = false;
+  Vec3 damped_;
+};
+
+/// Fraction of a gap closed in `dt` by a damping time of `time` (0 closes it all).
+float DampFraction(float time, float dt);
+
+}  // namespace ka

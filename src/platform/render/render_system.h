@@ -1,0 +1,144 @@
+#pragma once
+// The renderer of a world. Every frame (Render stage, Order 0) it moves the follow camera rigs,
+// then, when a window is attached, builds the frame (visible renderers grouped for instancing,
+// transparent ones sorted back to front, particles, labels) and draws it with OpenGL: a shadow
+// pass, the scene with the sky, and the post pass. Headless, it only moves the rigs: no GL call.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/subsystem.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_library.h"
+
+namespace ka {
+
+class World;
+class Camera;
+class MeshRenderer;
+class Window;
+class GlRenderer;
+
+struct RenderSettings {
+  /// The shadows option: the directional light's shadow map is drawn only while this is on.
+  bool shadows = true;
+  /// Post pass (vignette, chromatic aberration).
+  bool postEffects = true;
+};
+
+/// One instance of a mesh.
+struct DrawInstance {
+  Mat4 model;
+  Color color;
+  Color emission;
+  float smoothness = 0.2f;
+  bool unlit = false;
+  bool receiveShadows = true;
+};
+
+/// Consecutive instances drawn with one call.
+struct DrawBatch {
+  int mesh = 0;
+  ResolvedMaterial state;  ///< blend and depth state of the batch (transparent batches)
+  bool castShadows = true;
+  int first = 0, count = 0;  ///< range in FrameData::instances
+};
+
+struct ParticleVertex {
+  Vec3 position;
+  float size;
+  Color color;
+};
+
+struct LabelQuad {
+  Vec3 corners[4];  ///< world space, counter-clockwise from bottom-left
+  Color color;
+};
+
+/// Everything one frame draws, built on the CPU.
+struct FrameData {
+  bool hasCamera = false;
+  Vec3 cameraPosition;
+  Quat cameraRotation;
+  Mat4 view, projection, viewProjection;
+  float fieldOfView = 60, nearPlane = 0.1f, farPlane = 500;
+  bool skyClear = true;
+  Color clearColor, skyTop, skyHorizon, skyBottom;
+
+  bool hasLight = false;
+  Vec3 lightDirection{0.3f, -1, 0.4f};  ///< towards which the light shines
+  Color lightColor{1, 1, 1, 1};
+  Color ambient{0.4f, 0.4f, 0.45f, 1};
+  bool shadows = false;
+  float shadowStrength = 0.65f;
+  int shadowMapSize = 2048;
+  Mat4 lightViewProjection;
+
+  float vignette = 0, chromaticAberration = 0;
+  Color vignetteColor{0, 0, 0, 1};
+
+  std::vector<DrawInstance> instances;
+  std::vector<DrawBatch> opaque;       ///< one batch per mesh and shading kind
+  std::vector<DrawBatch> transparent;  ///< back to front; neighbours of one state are merged
+  std::vector<ParticleVertex> particlesAdditive, particlesAlpha;
+  std::vector<LabelQuad> labels;
+
+  int renderersVisible = 0;
+  int renderersCulled = 0;
+  void Clear();
+};
+
+struct RenderStats {
+  int drawCalls = 0;
+  int instances = 0;
+  int particles = 0;
+  double buildMs = 0, submitMs = 0;
+};
+
+class RenderSystem : public Subsystem {
+ public:
+  explicit RenderSystem(World& world);
+  ~RenderSystem() override;
+  int Order() const override { return 0; }
+  void Render(World& world) override;
+
+  RenderSettings& settings() { return settings_; }
+  /// The shadows option (the settings menu toggles it).
+  void setShadowsEnabled(bool on) { settings_.shadows = on; }
+  bool shadowsEnabled() const { return settings_.shadows; }
+
+  MeshLibrary& meshes() { return meshes_; }
+  /// The shared materials (assets/materials.json, loaded when the system is created).
+  MaterialLibrary& materials() { return materials_; }
+
+  /// The camera that draws: enabled Camera on the object tagged "MainCamera", else the first.
+  Camera* MainCamera() const;
+
+  /// Builds the frame for a drawable of that size (CPU only; also used by tests and benchmarks).
+  void BuildFrame(FrameData& out, Vec2 drawableSize);
+
+  /// The window whose GL context is current while Render runs (none when headless).
+  void AttachWindow(Window* window);
+  Window* window() const { return window_; }
+  /// Figures of the last drawn frame.
+  const RenderStats& stats() const { return stats_; }
+
+  /// Says once in the log that a renderer names an unknown mesh or material.
+  void WarnOnce(const std::string& what);
+
+ private:
+  void UpdateRigs(World& world);
+
+  World& world_;
+  RenderSettings settings_;
+  MeshLibrary meshes_;
+  MaterialLibrary materials_;
+  Window* window_ = nullptr;
+  std::unique_ptr<GlRenderer> gl_;
+  FrameData frame_;
+  RenderStats stats_;
+  std::vector<std::string> warned_;
+};
+
+}  // namespace ka

@@ -1,0 +1,44 @@
+#pragma once
+// The root of a screen and the layout rectangle of every UI object under it.
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/ui/ui_draw.h"
+
+namespace ka {
+
+template <class T>
+class TypeBuilder;
+
+/// The root of a screen: its objects are laid out against ReferenceResolution and scaled to the
+/// window. Canvases draw in SortOrder (then creation) order; a higher one lies on top.
+class Canvas : public Component {
+ public:
+  Vec2 ReferenceResolution{1920, 1080};
+  /// 0 scales with the window's width, 1 with its height, between blends the two.
+  float MatchWidthOrHeight = 0.5f;
+  int SortOrder = 0;
+
+  /// Reference pixels to screen pixels for a window of `screen` pixels.
+  float ScaleFactor(Vec2 screen) const;
+
+  static void Reflect(TypeBuilder<Canvas>& t);
+};
+
+/// Layout of one UI object inside its parent's rectangle. Anchors and pivot are fractions of the
+/// parent (0, 0 bottom-left; 1, 1 top-right); Offset moves the pivot from its anchor point and
+/// Size is added to the anchors' span, both in reference pixels. With both anchors at one point
+/// Size is the object's size; with anchors (0, 0) and (1, 1) and Size (0, 0) it fills the parent.
+class UiRect : public Component {
+ public:
+  Vec2 AnchorMin{0.5f, 0.5f};
+  Vec2 AnchorMax{0.5f, 0.5f};
+  Vec2 Pivot{0.5f, 0.5f};
+  Vec2 Offset{0, 0};
+  Vec2 Size{100, 100};
+
+  UiRectPx Compute(const UiRectPx& parent, float scale) const;
+
+  static void Reflect(TypeBuilder<UiRect>& t);
+};
+
+}  // namespace ka
