@@ -1,7 +1,13 @@
 #include "ai/register.h"
 
+#include "ai/ai_character_control.h"
 #include "platform/data/registry.h"
 
 namespace ka {
-void RegisterAiTypes(Registry& /*registry*/) {}
+void RegisterAiTypes(Registry& registry) {
+  registry.Add<AICharacterControl>("AICharacterControl");
+  registry.Add<Checkpoint>("Checkpoint");
+  registry.Add<TargetForEnemy>("TargetForEnemy");
+  registry.Add<NPC>("NPC");
+}
 }  // namespace ka

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "economy/rewards.h"
+
 namespace ka::keys {
 
 inline constexpr std::string_view kCoins = "Coins";
@@ -27,7 +29,7 @@ inline constexpr std::string_view kGetCoinTime = "GetCoinTime";
 inline constexpr std::string_view kLanguageSaveFile = "LanguageSaveFile";
 
 /// Balance of a store that has never held "Coins" (the shop's starting capital).
-inline constexpr int kStartCapital = 100;
+inline constexpr int kStartCapital = rewards::StartCapital;
 /// Rewarded-advertisement payouts of a fresh period.
 inline constexpr int kMoneyPlusStart = 3;
 /// Volume of a slider key that was never saved.

@@ -11,7 +11,8 @@ class CharacterInit : public Component {
   Ref<SceneObject> GrabPoint;
   Ref<SceneObject> TargetForEnemy;
   static void Reflect(TypeBuilder<CharacterInit>& t) {
-    t.Field("GrabPoint", &CharacterInit::GrabPoint).Field("TargetForEnemy", &CharacterInit::TargetForEnemy);
+    t.Field("GrabPoint", &CharacterInit::GrabPoint)
+        .Field("TargetForEnemy", &CharacterInit::TargetForEnemy);
   }
 };
 

@@ -9,7 +9,9 @@ namespace ka {
 class Ragdoll : public Component {
  public:
   Ref<SceneObject> RootController;
-  static void Reflect(TypeBuilder<Ragdoll>& t) { t.Field("RootController", &Ragdoll::RootController); }
+  static void Reflect(TypeBuilder<Ragdoll>& t) {
+    t.Field("RootController", &Ragdoll::RootController);
+  }
 };
 
 }  // namespace ka

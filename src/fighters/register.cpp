@@ -1,6 +1,7 @@
 #include "fighters/register.h"
 
 #include "fighters/character_init.h"
+#include "fighters/player.h"
 #include "fighters/ragdoll.h"
 #include "platform/data/registry.h"
 
@@ -9,6 +10,10 @@ namespace ka {
 void RegisterFighterTypes(Registry& registry) {
   registry.Add<CharacterInit>("CharacterInit");
   registry.Add<Ragdoll>("Ragdoll");
+  registry.Add<Player>("Player");
+  registry.Add<KillCoins>("KillCoins");
+  registry.Add<CharacterCollision>("CharacterCollision");
+  registry.Add<Grabbed>("Grabbed");
 }
 
 }  // namespace ka

@@ -6,8 +6,7 @@ namespace ka {
 
 /// One step of `deltaTime` from `current` towards `target` with no speed cap. A result that
 /// would pass the target is the target, and the velocity then drops to 0.
-float CriticalDamp(float current, float target, float& velocity, float smoothTime,
-                   float deltaTime);
+float CriticalDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
 
 /// The same for an angle in degrees, taking the shorter way round.
 float CriticalDampAngle(float current, float target, float& velocity, float smoothTime,

@@ -68,9 +68,9 @@ struct Transition {
   int to = -1;
   std::vector<Condition> conditions;
   bool hasExitTime = false;
-  float exitTime = 1;  ///< normalised time of the source at which the transition may start
+  float exitTime = 1;     ///< normalised time of the source at which the transition may start
   float duration = 0.1f;  ///< cross-fade in seconds
-  float offset = 0;  ///< normalised time the destination starts at
+  float offset = 0;       ///< normalised time the destination starts at
   bool canTransitionToSelf = false;
 };
 
@@ -82,13 +82,13 @@ struct Motion {
 
 struct StateDef {
   std::string name;
-  int clip = -1;  ///< -1 with no motions: an empty state that animates nothing
+  int clip = -1;                ///< -1 with no motions: an empty state that animates nothing
   std::vector<Motion> motions;  ///< a one-dimensional blend on `blendParam` (sorted by threshold)
   int blendParam = -1;
   int speedParam = -1;  ///< multiplies motions marked scaledBySpeedParam
   float speed = 1;
-  bool loop = false;  ///< whether the state's time wraps (from its clips)
-  float length = 0;   ///< longest clip, seconds (0 for an empty state)
+  bool loop = false;             ///< whether the state's time wraps (from its clips)
+  float length = 0;              ///< longest clip, seconds (0 for an empty state)
   std::vector<int> transitions;  ///< indices into the layer's transitions, in priority order
 };
 
@@ -98,7 +98,7 @@ struct LayerDef {
   int defaultState = 0;
   std::vector<StateDef> states;
   std::vector<Transition> transitions;  ///< own transitions and any-state transitions
-  std::vector<int> anyTransitions;       ///< indices of from-any transitions, checked first
+  std::vector<int> anyTransitions;      ///< indices of from-any transitions, checked first
   int FindState(std::string_view name) const;
 };
 
@@ -119,9 +119,10 @@ struct ControllerLoad {
 };
 
 /// Parses controller text. Every clip event must name an operation some registered type has.
-ControllerLoad ParseController(const std::string& text, const std::string& file, const std::string& name,
-                               const Registry& registry);
-ControllerLoad LoadControllerFile(const std::string& path, const std::string& name, const Registry& registry);
+ControllerLoad ParseController(const std::string& text, const std::string& file,
+                               const std::string& name, const Registry& registry);
+ControllerLoad LoadControllerFile(const std::string& path, const std::string& name,
+                                  const Registry& registry);
 
 /// A skeleton descriptor: maps the bone names that clips use to object names of a model, and
 /// holds the model's rest pose so a pose can be restored after physics moved the bones.

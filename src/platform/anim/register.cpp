@@ -1,7 +1,10 @@
 #include "platform/anim/register.h"
 
+#include "platform/anim/animation_graph.h"
 #include "platform/data/registry.h"
 
 namespace ka {
-void RegisterAnimTypes(Registry& /*registry*/) {}
+void RegisterAnimTypes(Registry& registry) {
+  registry.Add<AnimationGraph>("AnimationGraph");
+}
 }  // namespace ka

@@ -86,11 +86,23 @@ class AudioMixer {
   std::vector<uint32_t> free_;
   uint32_t nextGeneration_ = 1;
   std::array<float, 2> groupDb_{0, 0};
+  /// A gain that glides linearly to its target over kRampFrames frames.
   struct Ramp {
-    float current = 1, target = 1;
+    float current = 1, target = 1, step = 0;
+    int remaining = 0;
+    void SetTarget(float t);
+    void Jump(float t);
+    float Next() {
+      if (remaining > 0) {
+        current += step;
+        if (--remaining == 0) current = target;
+      }
+      return current;
+    }
   };
   std::array<Ramp, 2> groupGain_;
-  std::vector<float> scratch_;  ///< one block of a streamed clip
+  std::vector<float> scratch_;       ///< one voice's block before its gains
+  std::vector<float> streamBuffer_;  ///< one block of a streamed clip
   std::array<std::vector<float>, 2> groupBus_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/demo_components.h"
+
 namespace ka {
 
 const char* FieldKindName(FieldKind kind) {
@@ -102,6 +104,9 @@ bool Registry::HasOperation(std::string_view op) const {
   return false;
 }
 
-void RegisterEngineTypes(Registry& /*registry*/) {}
+void RegisterEngineTypes(Registry& registry) {
+  registry.Add<Rotator>("Rotator");
+  registry.Add<Heartbeat>("Heartbeat");
+}
 
 }  // namespace ka

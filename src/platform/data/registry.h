@@ -174,11 +174,24 @@ constexpr FieldKind ElementKindOf() {
 }
 
 template <class M>
+struct ElementOr {
+  using Type = M;
+};
+template <class T, class A>
+struct ElementOr<std::vector<T, A>> {
+  using Type = T;
+};
+
+template <class M>
 std::function<Component*(SceneObject&)> ComponentFinder() {
-  using E = std::conditional_t<IsVector<M>::value, typename IsVector<M>::Element, M>;
-  if constexpr (IsRef<E>::value && !std::is_same_v<typename IsRef<E>::Target, SceneObject>) {
+  using E = typename ElementOr<M>::Type;
+  if constexpr (IsRef<E>::value) {
     using T = typename IsRef<E>::Target;
-    return [](SceneObject& o) -> Component* { return o.GetComponent<T>(); };
+    if constexpr (!std::is_same_v<T, SceneObject>) {
+      return [](SceneObject& o) -> Component* { return o.GetComponent<T>(); };
+    } else {
+      return {};
+    }
   } else {
     return {};
   }

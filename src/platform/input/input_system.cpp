@@ -13,21 +13,22 @@ namespace ka {
 namespace {
 
 constexpr const char* kKeyNames[] = {
-    "",      "A",      "B",      "C",      "D",         "E",          "F",           "G",
-    "H",     "I",      "J",      "K",      "L",         "M",          "N",           "O",
-    "P",     "Q",      "R",      "S",      "T",         "U",          "V",           "W",
-    "X",     "Y",      "Z",      "Num0",   "Num1",      "Num2",       "Num3",        "Num4",
-    "Num5",  "Num6",   "Num7",   "Num8",   "Num9",      "Space",      "LeftShift",   "RightShift",
-    "LeftControl", "RightControl", "LeftAlt", "RightAlt", "Escape",  "Enter",       "Tab",
-    "Backspace", "Delete", "F1",  "F2",     "F3",        "F4",         "F5",          "F6",
-    "F7",    "F8",     "F9",     "F10",    "F11",       "F12",        "Up",          "Down",
-    "Left",  "Right"};
+    "",        "A",        "B",      "C",         "D",          "E",           "F",
+    "G",       "H",        "I",      "J",         "K",          "L",           "M",
+    "N",       "O",        "P",      "Q",         "R",          "S",           "T",
+    "U",       "V",        "W",      "X",         "Y",          "Z",           "Num0",
+    "Num1",    "Num2",     "Num3",   "Num4",      "Num5",       "Num6",        "Num7",
+    "Num8",    "Num9",     "Space",  "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "LeftAlt", "RightAlt", "Escape", "Enter",     "Tab",        "Backspace",   "Delete",
+    "F1",      "F2",       "F3",     "F4",        "F5",         "F6",          "F7",
+    "F8",      "F9",       "F10",    "F11",       "F12",        "Up",          "Down",
+    "Left",    "Right"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(Key::Count));
 
 constexpr const char* kPadButtonNames[] = {
-    "South",        "East",          "West",   "North",    "Back",     "Guide",
-    "Start",        "LeftStick",     "RightStick", "LeftShoulder", "RightShoulder",
-    "DpadUp",       "DpadDown",      "DpadLeft",   "DpadRight"};
+    "South",         "East",   "West",      "North",      "Back",
+    "Guide",         "Start",  "LeftStick", "RightStick", "LeftShoulder",
+    "RightShoulder", "DpadUp", "DpadDown",  "DpadLeft",   "DpadRight"};
 static_assert(sizeof(kPadButtonNames) / sizeof(kPadButtonNames[0]) ==
               static_cast<size_t>(GamepadButton::Count));
 
@@ -59,6 +60,7 @@ GamepadButton GamepadButtonFromName(std::string_view name, bool* ok) {
 
 struct InputSystem::Event {
   enum Kind { KeyEv, MouseButton, MouseMotion, Wheel, PadConnect, PadButton, PadAxis, TouchEv };
+  explicit Event(Kind k) : kind(k) {}
   Kind kind;
   int code = 0;
   bool down = false;
@@ -199,9 +201,15 @@ void InputSystem::Apply(const Event& e) {
   }
 }
 
-bool InputSystem::GetKey(Key key) const { return key_[static_cast<size_t>(key)]; }
-bool InputSystem::GetKeyDown(Key key) const { return keyDown_[static_cast<size_t>(key)]; }
-bool InputSystem::GetKeyUp(Key key) const { return keyUp_[static_cast<size_t>(key)]; }
+bool InputSystem::GetKey(Key key) const {
+  return key_[static_cast<size_t>(key)];
+}
+bool InputSystem::GetKeyDown(Key key) const {
+  return keyDown_[static_cast<size_t>(key)];
+}
+bool InputSystem::GetKeyUp(Key key) const {
+  return keyUp_[static_cast<size_t>(key)];
+}
 
 bool InputSystem::GetMouseButton(int b) const {
   return b >= 0 && b < 3 && mouse_[static_cast<size_t>(b)];
@@ -213,14 +221,18 @@ bool InputSystem::GetMouseButtonUp(int b) const {
   return b >= 0 && b < 3 && mouseUp_[static_cast<size_t>(b)];
 }
 
-bool InputSystem::GetGamepadButton(GamepadButton b) const { return pad_[static_cast<size_t>(b)]; }
+bool InputSystem::GetGamepadButton(GamepadButton b) const {
+  return pad_[static_cast<size_t>(b)];
+}
 bool InputSystem::GetGamepadButtonDown(GamepadButton b) const {
   return padDown_[static_cast<size_t>(b)];
 }
 bool InputSystem::GetGamepadButtonUp(GamepadButton b) const {
   return padUp_[static_cast<size_t>(b)];
 }
-float InputSystem::GetGamepadAxis(GamepadAxis a) const { return axes_[static_cast<size_t>(a)]; }
+float InputSystem::GetGamepadAxis(GamepadAxis a) const {
+  return axes_[static_cast<size_t>(a)];
+}
 Vec2 InputSystem::leftStick() const {
   return {GetGamepadAxis(GamepadAxis::LeftX), GetGamepadAxis(GamepadAxis::LeftY)};
 }
@@ -267,9 +279,7 @@ bool InputSystem::ActionState(std::string_view action, int which) {
   for (Key k : a.keys)
     if (which == 0 ? GetKey(k) : which == 1 ? GetKeyDown(k) : GetKeyUp(k)) return true;
   for (int m : a.mouseButtons)
-    if (which == 0   ? GetMouseButton(m)
-        : which == 1 ? GetMouseButtonDown(m)
-                     : GetMouseButtonUp(m))
+    if (which == 0 ? GetMouseButton(m) : which == 1 ? GetMouseButtonDown(m) : GetMouseButtonUp(m))
       return true;
   for (GamepadButton g : a.buttons)
     if (which == 0   ? GetGamepadButton(g)
@@ -281,13 +291,19 @@ bool InputSystem::ActionState(std::string_view action, int which) {
   return false;
 }
 
-bool InputSystem::GetAction(std::string_view a) { return ActionState(a, 0); }
-bool InputSystem::GetActionDown(std::string_view a) { return ActionState(a, 1); }
-bool InputSystem::GetActionUp(std::string_view a) { return ActionState(a, 2); }
+bool InputSystem::GetAction(std::string_view a) {
+  return ActionState(a, 0);
+}
+bool InputSystem::GetActionDown(std::string_view a) {
+  return ActionState(a, 1);
+}
+bool InputSystem::GetActionUp(std::string_view a) {
+  return ActionState(a, 2);
+}
 
 void InputSystem::OnKey(Key key, bool down) {
   if (key == Key::Unknown || key == Key::Count) return;
-  Event e{Event::KeyEv};
+  Event e(Event::KeyEv);
   e.code = static_cast<int>(key);
   e.down = down;
   pending_.push_back(e);
@@ -295,7 +311,7 @@ void InputSystem::OnKey(Key key, bool down) {
 
 void InputSystem::OnMouseButton(int button, bool down) {
   if (button < 0 || button > 2) return;
-  Event e{Event::MouseButton};
+  Event e(Event::MouseButton);
   e.code = button;
   e.down = down;
   pending_.push_back(e);
@@ -313,27 +329,27 @@ void InputSystem::OnMouseMove(Vec2 position) {
 }
 
 void InputSystem::OnMouseMotion(Vec2 position, Vec2 delta) {
-  Event e{Event::MouseMotion};
+  Event e(Event::MouseMotion);
   e.position = position;
   e.delta = delta;
   pending_.push_back(e);
 }
 
 void InputSystem::OnWheel(float steps) {
-  Event e{Event::Wheel};
+  Event e(Event::Wheel);
   e.value = steps;
   pending_.push_back(e);
 }
 
 void InputSystem::OnGamepadConnected(bool connected) {
-  Event e{Event::PadConnect};
+  Event e(Event::PadConnect);
   e.down = connected;
   pending_.push_back(e);
 }
 
 void InputSystem::OnGamepadButton(GamepadButton button, bool down) {
   if (button == GamepadButton::Count) return;
-  Event e{Event::PadButton};
+  Event e(Event::PadButton);
   e.code = static_cast<int>(button);
   e.down = down;
   pending_.push_back(e);
@@ -341,7 +357,7 @@ void InputSystem::OnGamepadButton(GamepadButton button, bool down) {
 
 void InputSystem::OnGamepadAxis(GamepadAxis axis, float value) {
   if (axis == GamepadAxis::Count) return;
-  Event e{Event::PadAxis};
+  Event e(Event::PadAxis);
   e.code = static_cast<int>(axis);
   bool trigger = axis == GamepadAxis::LeftTrigger || axis == GamepadAxis::RightTrigger;
   e.value = std::isfinite(value) ? math::Clamp(value, trigger ? 0.0f : -1.0f, 1.0f) : 0.0f;
@@ -349,7 +365,7 @@ void InputSystem::OnGamepadAxis(GamepadAxis axis, float value) {
 }
 
 void InputSystem::OnTouch(int64_t id, TouchPhase phase, Vec2 position) {
-  Event e{Event::TouchEv};
+  Event e(Event::TouchEv);
   e.id = id;
   e.phase = phase == TouchPhase::Stationary ? TouchPhase::Moved : phase;
   e.position = position;
@@ -371,6 +387,8 @@ void InputSystem::Register(PlayerInput* p) {
   if (std::find(players_.begin(), players_.end(), p) == players_.end()) players_.push_back(p);
 }
 
-void InputSystem::Unregister(PlayerInput* p) { std::erase(players_, p); }
+void InputSystem::Unregister(PlayerInput* p) {
+  std::erase(players_, p);
+}
 
 }  // namespace ka

@@ -10,6 +10,7 @@
 //   "quad"     1 x 1 in x/y facing -z (towards a viewer in front of it)
 //   "cone"     height 1 along y (base at 0), base diameter 1
 // plus any mesh registered with RenderSystem::meshes().Add(name, data).
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -54,10 +55,19 @@ class MeshRenderer : public Component {
   /// Object-space half extents of the mesh (for sorting and culling).
   Vec3 localHalfExtents() const;
 
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override { OnDisable(); }
+
   static void Reflect(TypeBuilder<MeshRenderer>& t);
 
  private:
+  friend class RenderSystem;
   MaterialPropertyBlock overrides_;
+  // Looked up again only when the name or the mesh library changes.
+  mutable std::string cachedMesh_;
+  mutable uint64_t cachedMeshVersion_ = 0;
+  mutable int cachedMeshId_ = -1;
 };
 
 }  // namespace ka

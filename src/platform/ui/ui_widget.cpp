@@ -27,6 +27,15 @@ void UiWidget::DataError(std::string_view field, std::string_view what) {
   Log(line);
 }
 
+void UiWidget::DataErrors(const std::vector<std::string>& lines) {
+  for (auto& l : lines) {
+    auto colon = l.find(':');
+    std::string field = l.substr(0, colon);
+    std::string what = colon == std::string::npos ? std::string() : l.substr(colon + 2);
+    Log(Where(field) + what);
+  }
+}
+
 bool ParseTextAlign(std::string_view name, TextAlign& out) {
   static constexpr std::string_view kNames[] = {"UpperLeft",  "UpperCenter", "UpperRight",
                                                 "MiddleLeft", "MiddleCenter", "MiddleRight",

@@ -2,6 +2,7 @@
 // Base of the UI components that take part in layout, drawing and hit-testing.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/ui/ui_draw.h"
@@ -33,6 +34,8 @@ class UiWidget : public Component {
   std::string Where(std::string_view field) const;
   /// Logs a data error about this component once per distinct message.
   void DataError(std::string_view field, std::string_view what);
+  /// Logs lines that already start with their field ("OnClickCalls[1]: ...").
+  void DataErrors(const std::vector<std::string>& lines);
 
  private:
   UiRectPx rect_;

@@ -1,0 +1,164 @@
+#pragma once
+// The fighter: every character in a level, the one the user steers and each AI opponent, and the
+// display fighter of the menu's character choice. This file holds its record, its set-up,
+// character choice, the health, stamina and lives displays, and the animation-layer fades and
+// movement modes that clips, attacks and hit reactions use.
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
+
+namespace ka {
+
+template <class T>
+class TypeBuilder;
+class AnimationGraph;
+class ThirdPersonController;
+class CapsuleMover;
+class AICharacterControl;
+class Ragdoll;
+class Text;
+class Image;
+
+class Player : public Component {
+ public:
+  /// Keyboard-and-mouse mode when true, touch mode when false. One value for the whole process:
+  /// the program sets it from its command line before the first level starts.
+  static inline bool PcControls = false;
+
+  float HP = 100;
+  float MaxHP = 100;
+  int Lives = 5;
+  Ref<Text> LivesBar;
+  Ref<SceneObject> PlayerUI;
+  Ref<SceneObject> Controls;
+  Ref<SceneObject> UseBtn;
+  Ref<SceneObject> CharacterUI;
+  Ref<SceneObject> KillCoins;
+  /// [0] hit effect template, [1] where hit effects appear, [2] knock-out effect template.
+  std::vector<Ref<SceneObject>> HitFx;
+  Ref<SceneObject> HealFx;
+  Ref<Image> HPBar;
+  float Stamina = 100;
+  Ref<Image> StaminaBar;
+  int CharSelect = 0;
+  std::vector<Ref<SceneObject>> Characters;
+  Ref<SceneObject> CurrentCharacter;
+  /// Skeleton descriptor of each model.
+  std::vector<std::string> PlayerAvatar;
+  std::vector<int> PriceChar;
+  Ref<Text> PriceText;
+  float DodgeDistance = 8;
+  Ref<SceneObject> DodgeSound;
+  float KickJumpDistance = 5;
+  /// [0] fists, [1] kick, [2] jump kick, [3] uppercut.
+  std::vector<Ref<SceneObject>> HitBoxes;
+  /// [0] right punch, [1] left punch, [2] uppercut, [3] jump kick, [4] kick.
+  std::vector<Ref<SceneObject>> PunchEffect;
+  Ref<SceneObject> ThrowPoint;
+  /// Which glide speed the forward glide uses: 0 dodge, 1 jump kick.
+  int DistanceMode = 0;
+  Ref<AnimationGraph> m_Animator;
+  Ref<ThirdPersonController> m_ThirdPersonController;
+  Ref<CapsuleMover> m_controller;
+  Ref<AICharacterControl> m_AiCharacterControl;
+  float NormalSpeed = 0;
+  bool Slowed = false;
+  bool MoveForward = false;
+  bool HeavyAtackTimerRun = false;
+  float HeavyAtackTimer = 0;
+  bool Controlable = false;
+  bool IFrames = false;
+  /// The last started layer fade.
+  RoutineHandle ChangeTopLayerWeight;
+  /// Ragdoll bones of the active model in hierarchy order; element 5 is the body bone.
+  std::vector<Ref<Ragdoll>> RagdollBones;
+  bool Ragdolled = false;
+  Ref<SceneObject> CamTarget;
+  /// The point the follow camera follows, kept `cameraHeight` above `CamTarget`.
+  Ref<SceneObject> CameraRoot;
+  float cameraHeight = 1;
+  Ref<SceneObject> Projectile;
+  Ref<SceneObject> GrabZone;
+  /// [0] grab sound, [1] throw sound.
+  std::vector<Ref<SceneObject>> GrabThrowSnd;
+  Ref<SceneObject> Collision;
+  bool Grabbed = false;
+  bool IsStaminaRegen = false;
+  RoutineHandle StaminaRecoverDelay;
+  RoutineHandle HideCharacterUI;
+  bool Dead = false;
+  /// The level's match manager, found at start.
+  Ref<Component> gameManager;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+
+  // --- set-up and character choice ---
+  /// Shows the model at `CharSelect` and binds the fighter to it; safe to repeat.
+  void PlayerInit();
+  void ControlsInit();
+  /// Applies the saved camera sensitivity "Sens" when it exists.
+  void SensitivityInit();
+  void CharacterSwipeNext();
+  void CharacterSwipePrev();
+  /// Stores `CharSelect` as the saved character and flushes at once.
+  void SelectCharacter();
+  void HpBarUpd();
+  void StaminaBarUpd();
+  void LivesBarUpd();
+  /// Disables the colliders of every hit box.
+  void OffHitBoxes();
+
+  // --- layer fades and movement modes ---
+  void LayerTopOn();
+  void LayerTopOff();
+  void LayerTopGrabOn();
+  void LayerTopGrabOff();
+  void SlowWalk();
+  void NormalWalk();
+  void CanMove();
+  void CantMove();
+  void MoveForwardStart();
+  void MoveForwardEnd();
+  void PlaceHolder() {}
+  /// Starts the timed re-enable of the locomotion controller.
+  void TPControllerOnDelay();
+  /// Fades `Layer` from its current weight to `targetWeight` over `duration` seconds.
+  Routine LayerWeight(int Layer, float targetWeight, float duration);
+  /// Hides `CharacterUI` after 4 seconds (started by damage).
+  Routine HideCharacterUIDelay();
+
+  static void Reflect(TypeBuilder<Player>& t);
+
+ private:
+  Routine TPControllerOnDelayRoutine();
+  void BonePhysicOff();
+  int ModelCount() const { return static_cast<int>(Characters.size()); }
+};
+
+/// The floating coin label spawned when an AI fighter is eliminated by the human.
+class KillCoins : public Component {
+ public:
+  /// Seconds until the label removes itself.
+  float TimeToDest = 1;
+  Ref<Text> CoinText;
+  void Start() override;
+  static void Reflect(TypeBuilder<KillCoins>& t);
+};
+
+/// On the fighter's body-collision object: the fighter it belongs to.
+class CharacterCollision : public Component {
+ public:
+  Ref<SceneObject> PlayerRoot;
+  static void Reflect(TypeBuilder<CharacterCollision>& t);
+};
+
+/// Marks an object that fighters can pick up.
+class Grabbed : public Component {};
+
+}  // namespace ka

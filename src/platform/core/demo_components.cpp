@@ -1,0 +1,33 @@
+#include "platform/core/demo_components.h"
+
+#include <cstdio>
+
+#include "platform/core/world.h"
+#include "platform/data/registry.h"
+
+namespace ka {
+
+void Rotator::Update() {
+  object().setLocalRotation(object().localRotation() *
+                            Quat::Euler(DegreesPerSecond * world().time().deltaTime));
+}
+
+void Rotator::Reflect(TypeBuilder<Rotator>& t) { t.Field("DegreesPerSecond", &Rotator::DegreesPerSecond); }
+
+void Heartbeat::Start() { StartRoutine(BeatCor()); }
+
+Routine Heartbeat::BeatCor() {
+  for (;;) {
+    co_await Wait(Interval > 0 ? Interval : 1);
+    ++Beats;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %d at %.2f s", Beats, static_cast<double>(world().time().time));
+    Log(Message + buf + " (" + object().name() + ")");
+  }
+}
+
+void Heartbeat::Reflect(TypeBuilder<Heartbeat>& t) {
+  t.Field("Interval", &Heartbeat::Interval).Field("Message", &Heartbeat::Message);
+}
+
+}  // namespace ka

@@ -1,0 +1,113 @@
+#pragma once
+// Collision shapes. A collider lives on an object; its layer is the object's layer. It belongs to
+// the PhysicsBody on its object or the nearest ancestor; without one it is static.
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+class btCollisionShape;
+class btCollisionObject;
+
+namespace ka {
+
+class PhysicsBody;
+class PhysicsWorld;
+template <class T>
+class TypeBuilder;
+
+/// Base of every collider.
+class Collider : public Component {
+ public:
+  bool IsTrigger = false;
+  Vec3 Center;             ///< local offset of the shape
+  bool Navigation = true;  ///< a static, non-trigger collider feeds the navigation mesh unless false
+
+  ~Collider() override;
+
+  /// The body this collider moves with, or nullptr for a static collider.
+  PhysicsBody* attachedBody() const;
+  /// World-space axis-aligned bounds.
+  void GetBounds(Vec3& min, Vec3& max) const;
+  /// Triangles of the shape in world space (boxes, spheres, capsules tessellated), for navigation.
+  virtual void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
+  /// The collider takes part in the physics world now (enabled, active, registered).
+  bool inWorld() const { return inWorld_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ protected:
+  friend class PhysicsWorld;
+  friend class PhysicsBody;
+  /// Builds the Bullet shape in the object's local frame scaled by `scale` (Center included by
+  /// the caller through the compound child transform).
+  virtual btCollisionShape* CreateShape(Vec3 scale) const = 0;
+  /// Local-space triangles of the shape before the object's transform (Center applied).
+  virtual void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
+  void AppendTransformed(std::vector<Vec3>& vertices, std::vector<int>& indices) const;
+
+ private:
+  bool inWorld_ = false;
+  PhysicsBody* body_ = nullptr;   ///< body while in the world
+  int index_ = -1;                ///< slot in PhysicsWorld
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 Size{1, 1, 1};
+  static void Reflect(TypeBuilder<BoxCollider>& t);
+  void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+
+ protected:
+  btCollisionShape* CreateShape(Vec3 scale) const override;
+  void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+};
+
+class SphereCollider : public Collider {
+ public:
+  float Radius = 0.5f;
+  static void Reflect(TypeBuilder<SphereCollider>& t);
+  void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+
+ protected:
+  btCollisionShape* CreateShape(Vec3 scale) const override;
+  void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  float Radius = 0.5f;
+  float Height = 2;   ///< end to end, caps included
+  int Direction = 1;  ///< axis: 0 x, 1 y, 2 z
+  static void Reflect(TypeBuilder<CapsuleCollider>& t);
+  void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+
+ protected:
+  btCollisionShape* CreateShape(Vec3 scale) const override;
+  void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+};
+
+/// Triangle mesh in the object's local space; static only (a body ignores it).
+class MeshCollider : public Collider {
+ public:
+  std::vector<Vec3> Vertices;
+  std::vector<int> Triangles;
+  static void Reflect(TypeBuilder<MeshCollider>& t);
+  void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+
+ protected:
+  btCollisionShape* CreateShape(Vec3 scale) const override;
+  void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+};
+
+/// What a collision handler learns about the other side.
+struct Collision {
+  Collider* collider = nullptr;   ///< the other collider
+  PhysicsBody* body = nullptr;    ///< the other body, or nullptr
+  SceneObject* object = nullptr;  ///< the other collider's object
+  Vec3 point, normal, relativeVelocity;
+};
+
+}  // namespace ka
