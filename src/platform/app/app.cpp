@@ -53,25 +53,46 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     std::string a = argv[i];
     const char* v = nullptr;
     double d = 0;
-    if (a == "--headless") o.headless = true;
-    else if (a == "--touch") o.touch = true;
-    else if (a == "--autopilot") o.autopilot = true;
-    else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--scene") { if (!(v = need(i, "--scene"))) return false; o.scene = v; }
-    else if (a == "--data-dir") { if (!(v = need(i, "--data-dir"))) return false; o.dataDir = v; }
-    else if (a == "--assets") { if (!(v = need(i, "--assets"))) return false; o.assetsDir = v; }
-    else if (a == "--screenshot") { if (!(v = need(i, "--screenshot"))) return false; o.screenshot = v; }
-    else if (a == "--input-script") { if (!(v = need(i, "--input-script"))) return false; o.inputScript = v; }
-    else if (a == "--seconds" || a == "--frames" || a == "--dt" || a == "--seed" || a == "--width" ||
-             a == "--height") {
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--touch")
+      o.touch = true;
+    else if (a == "--autopilot")
+      o.autopilot = true;
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--scene") {
+      if (!(v = need(i, "--scene"))) return false;
+      o.scene = v;
+    } else if (a == "--data-dir") {
+      if (!(v = need(i, "--data-dir"))) return false;
+      o.dataDir = v;
+    } else if (a == "--assets") {
+      if (!(v = need(i, "--assets"))) return false;
+      o.assetsDir = v;
+    } else if (a == "--screenshot") {
+      if (!(v = need(i, "--screenshot"))) return false;
+      o.screenshot = v;
+    } else if (a == "--input-script") {
+      if (!(v = need(i, "--input-script"))) return false;
+      o.inputScript = v;
+    } else if (a == "--seconds" || a == "--frames" || a == "--dt" || a == "--seed" ||
+               a == "--width" || a == "--height") {
       if (!(v = need(i, a.c_str())) || !number(v, a.c_str(), d)) return false;
-      if (a == "--seconds") o.seconds = static_cast<float>(d);
-      else if (a == "--frames") o.frames = static_cast<int>(d);
-      else if (a == "--dt") o.dt = static_cast<float>(d);
-      else if (a == "--seed") o.seed = static_cast<uint64_t>(d);
-      else if (a == "--width") o.width = static_cast<int>(d);
-      else o.height = static_cast<int>(d);
+      if (a == "--seconds")
+        o.seconds = static_cast<float>(d);
+      else if (a == "--frames")
+        o.frames = static_cast<int>(d);
+      else if (a == "--dt")
+        o.dt = static_cast<float>(d);
+      else if (a == "--seed")
+        o.seed = static_cast<uint64_t>(d);
+      else if (a == "--width")
+        o.width = static_cast<int>(d);
+      else
+        o.height = static_cast<int>(d);
       if ((a == "--dt" && d <= 0) || (a != "--dt" && a != "--seed" && d < 0)) {
         error = a + " must be positive";
         return false;

@@ -15,13 +15,13 @@ struct AppOptions {
   bool autopilot = false;
   bool fullscreen = false;
   bool help = false;
-  std::string scene;       ///< "" : the first scene of the build order
-  float seconds = -1;      ///< headless: simulated seconds to run (default 10 when frames unset)
-  int frames = -1;         ///< stop after this many frames
-  float dt = 1.0f / 60.0f; ///< headless frame delta
+  std::string scene;        ///< "" : the first scene of the build order
+  float seconds = -1;       ///< headless: simulated seconds to run (default 10 when frames unset)
+  int frames = -1;          ///< stop after this many frames
+  float dt = 1.0f / 60.0f;  ///< headless frame delta
   uint64_t seed = 1;
-  std::string dataDir;     ///< "" : the user's data folder
-  std::string assetsDir;   ///< "" : the assets next to the sources
+  std::string dataDir;    ///< "" : the user's data folder
+  std::string assetsDir;  ///< "" : the assets next to the sources
   std::string screenshot;
   std::string inputScript;
   int width = 1280, height = 720;

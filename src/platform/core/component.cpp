@@ -12,7 +12,9 @@ Component::~Component() {
   if (object_) object_->world().routines().StopAllOf(*this);
 }
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+  return object_->world();
+}
 
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;

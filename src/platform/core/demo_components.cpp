@@ -12,16 +12,21 @@ void Rotator::Update() {
                             Quat::Euler(DegreesPerSecond * world().time().deltaTime));
 }
 
-void Rotator::Reflect(TypeBuilder<Rotator>& t) { t.Field("DegreesPerSecond", &Rotator::DegreesPerSecond); }
+void Rotator::Reflect(TypeBuilder<Rotator>& t) {
+  t.Field("DegreesPerSecond", &Rotator::DegreesPerSecond);
+}
 
-void Heartbeat::Start() { StartRoutine(BeatCor()); }
+void Heartbeat::Start() {
+  StartRoutine(BeatCor());
+}
 
 Routine Heartbeat::BeatCor() {
   for (;;) {
     co_await Wait(Interval > 0 ? Interval : 1);
     ++Beats;
     char buf[64];
-    std::snprintf(buf, sizeof buf, " %d at %.2f s", Beats, static_cast<double>(world().time().time));
+    std::snprintf(buf, sizeof buf, " %d at %.2f s", Beats,
+                  static_cast<double>(world().time().time));
     Log(Message + buf + " (" + object().name() + ")");
   }
 }

@@ -162,8 +162,10 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
   if (keepWorldPose) {
     setPosition(wp);
     setRotation(wr);
-    if (parent_) setLocalScale(SafeDivide(ws, parent_->lossyScale()));
-    else setLocalScale(ws);
+    if (parent_)
+      setLocalScale(SafeDivide(ws, parent_->lossyScale()));
+    else
+      setLocalScale(ws);
   }
   if (live_) {
     bool was = activeInHierarchy_;

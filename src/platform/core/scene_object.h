@@ -68,7 +68,9 @@ class SceneObject {
   Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
   Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
   void Translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
-  void Rotate(Vec3 localEulerDegrees) { setLocalRotation(localRotation_ * Quat::Euler(localEulerDegrees)); }
+  void Rotate(Vec3 localEulerDegrees) {
+    setLocalRotation(localRotation_ * Quat::Euler(localEulerDegrees));
+  }
   void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
   Mat4 localToWorld() const;
 
@@ -94,7 +96,8 @@ class SceneObject {
     Attach(std::move(c), HookMaskOf<T>(), nullptr);
     return raw;
   }
-  Component* AddComponent(std::unique_ptr<Component> c, unsigned hooks, const struct TypeInfo* type);
+  Component* AddComponent(std::unique_ptr<Component> c, unsigned hooks,
+                          const struct TypeInfo* type);
   /// Removes the component at the end of the frame.
   void RemoveComponent(Component* c);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

@@ -13,7 +13,8 @@ class Subsystem {
   virtual int Order() const { return 0; }
   /// Start of the frame: input is read here.
   virtual void BeginFrame(World&) {}
-  /// After every component's FixedUpdate of one fixed step: the physics step and its contact events.
+  /// After every component's FixedUpdate of one fixed step: the physics step and its contact
+  /// events.
   virtual void FixedStep(World&, float /*dt*/) {}
   /// After Update and the routines: animation, whose events call components.
   virtual void Animate(World&, float /*dt*/) {}

@@ -13,8 +13,8 @@
 namespace ka {
 
 namespace {
-const std::vector<std::string> kDefaultLayers = {"Default", "TransparentFX", "Ignore Raycast", "",
-                                                 "Water", "UI"};
+const std::vector<std::string> kDefaultLayers = {"Default", "TransparentFX", "Ignore Raycast",
+                                                 "",        "Water",         "UI"};
 
 std::vector<std::string> ReadLayerNames(const std::string& assetsDir);
 }  // namespace
@@ -58,7 +58,8 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject& World::CreateStaged(std::string name, SceneObject* parent) {
-  objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, NextSerial(), std::move(name))));
+  objects_.push_back(
+      std::unique_ptr<SceneObject>(new SceneObject(*this, NextSerial(), std::move(name))));
   SceneObject& o = *objects_.back();
   if (parent) {
     o.parent_ = parent;
@@ -189,12 +190,15 @@ void World::EnableComponent(Component& c) {
   }
 }
 
-void World::DisableComponent(Component& c) { DeactivateHooks(c); }
+void World::DisableComponent(Component& c) {
+  DeactivateHooks(c);
+}
 
 void World::Remove(SceneObject& object, float delay) {
   if (object.removing_ || object.asset_) return;
   if (delay > 0) {
-    delayedRemovals_.push_back({Ref<SceneObject>(&object), static_cast<float>(time_.preciseTime) + delay});
+    delayedRemovals_.push_back(
+        {Ref<SceneObject>(&object), static_cast<float>(time_.preciseTime) + delay});
     return;
   }
   std::vector<SceneObject*> stack{&object};
@@ -303,7 +307,8 @@ void World::FlushRemovals() {
       SceneObject* o = c->object_;
       if (!o) continue;
       auto& v = o->components_;
-      v.erase(std::remove_if(v.begin(), v.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+      v.erase(std::remove_if(v.begin(), v.end(),
+                             [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
               v.end());
     }
   }
@@ -407,7 +412,8 @@ std::vector<SceneObject*> World::CloneStaged(const SceneObject& original, SceneO
         // Same index among the copied components of the copy.
         size_t copiedIndex = 0;
         for (size_t j = 0; j < k; ++j) {
-          const TypeInfo* t = srcList[j]->type_ ? srcList[j]->type_ : registry_->TypeOf(*srcList[j]);
+          const TypeInfo* t =
+              srcList[j]->type_ ? srcList[j]->type_ : registry_->TypeOf(*srcList[j]);
           if (t && t->create && !srcList[j]->removing_) ++copiedIndex;
         }
         auto& dstList = it->second->components_;
@@ -577,7 +583,8 @@ std::vector<std::string> ReadLayerNames(const std::string& assetsDir) {
   std::ifstream in(assetsDir + "/physics.json");
   if (!in) return kDefaultLayers;
   auto doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("layers") || !doc["layers"].is_array())
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("layers") ||
+      !doc["layers"].is_array())
     return kDefaultLayers;
   std::vector<std::string> names;
   for (auto& n : doc["layers"]) names.push_back(n.is_string() ? n.get<std::string>() : "");

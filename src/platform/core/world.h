@@ -50,7 +50,7 @@ struct Application {
 
 struct WorldOptions {
   uint64_t seed = 1;
-  std::string assetsDir;  ///< default: the source tree's assets/
+  std::string assetsDir;                     ///< default: the source tree's assets/
   std::shared_ptr<const Registry> registry;  ///< default: the engine's own types only
   bool logToStderr = true;
 };

@@ -11,7 +11,20 @@ class SceneObject;
 class Component;
 
 /// Kinds of designer field and of by-name operation argument.
-enum class FieldKind { None, Bool, Int, Float, String, Vec2, Vec3, Quat, Color, Object, Component, List };
+enum class FieldKind {
+  None,
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Quat,
+  Color,
+  Object,
+  Component,
+  List
+};
 
 const char* FieldKindName(FieldKind kind);
 
@@ -28,11 +41,36 @@ struct FieldValue {
   Component* component = nullptr;
   std::vector<FieldValue> list;
 
-  static FieldValue Bool(bool x) { FieldValue r; r.kind = FieldKind::Bool; r.b = x; return r; }
-  static FieldValue Int(int64_t x) { FieldValue r; r.kind = FieldKind::Int; r.i = x; return r; }
-  static FieldValue Float(double x) { FieldValue r; r.kind = FieldKind::Float; r.f = x; return r; }
-  static FieldValue String(std::string x) { FieldValue r; r.kind = FieldKind::String; r.s = std::move(x); return r; }
-  static FieldValue Object(SceneObject* o) { FieldValue r; r.kind = FieldKind::Object; r.object = o; return r; }
+  static FieldValue Bool(bool x) {
+    FieldValue r;
+    r.kind = FieldKind::Bool;
+    r.b = x;
+    return r;
+  }
+  static FieldValue Int(int64_t x) {
+    FieldValue r;
+    r.kind = FieldKind::Int;
+    r.i = x;
+    return r;
+  }
+  static FieldValue Float(double x) {
+    FieldValue r;
+    r.kind = FieldKind::Float;
+    r.f = x;
+    return r;
+  }
+  static FieldValue String(std::string x) {
+    FieldValue r;
+    r.kind = FieldKind::String;
+    r.s = std::move(x);
+    return r;
+  }
+  static FieldValue Object(SceneObject* o) {
+    FieldValue r;
+    r.kind = FieldKind::Object;
+    r.object = o;
+    return r;
+  }
 };
 
 }  // namespace ka

@@ -8,18 +8,30 @@ namespace ka {
 
 const char* FieldKindName(FieldKind kind) {
   switch (kind) {
-    case FieldKind::None: return "nothing";
-    case FieldKind::Bool: return "a boolean";
-    case FieldKind::Int: return "an integer";
-    case FieldKind::Float: return "a number";
-    case FieldKind::String: return "a string";
-    case FieldKind::Vec2: return "a 2D vector [x, y]";
-    case FieldKind::Vec3: return "a 3D vector [x, y, z]";
-    case FieldKind::Quat: return "a rotation [pitch, yaw, roll]";
-    case FieldKind::Color: return "a colour [r, g, b, a] or \"#rrggbb\"";
-    case FieldKind::Object: return "an object reference";
-    case FieldKind::Component: return "a component reference";
-    case FieldKind::List: return "a list";
+    case FieldKind::None:
+      return "nothing";
+    case FieldKind::Bool:
+      return "a boolean";
+    case FieldKind::Int:
+      return "an integer";
+    case FieldKind::Float:
+      return "a number";
+    case FieldKind::String:
+      return "a string";
+    case FieldKind::Vec2:
+      return "a 2D vector [x, y]";
+    case FieldKind::Vec3:
+      return "a 3D vector [x, y, z]";
+    case FieldKind::Quat:
+      return "a rotation [pitch, yaw, roll]";
+    case FieldKind::Color:
+      return "a colour [r, g, b, a] or \"#rrggbb\"";
+    case FieldKind::Object:
+      return "an object reference";
+    case FieldKind::Component:
+      return "a component reference";
+    case FieldKind::List:
+      return "a list";
   }
   return "?";
 }

@@ -67,19 +67,31 @@ struct IsVector<std::vector<T, A>> : std::true_type {
 
 template <class M>
 constexpr FieldKind KindOf() {
-  if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
-  else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>) return FieldKind::Int;
-  else if constexpr (std::is_floating_point_v<M>) return FieldKind::Float;
-  else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
-  else if constexpr (std::is_same_v<M, Vec2>) return FieldKind::Vec2;
-  else if constexpr (std::is_same_v<M, Vec3>) return FieldKind::Vec3;
-  else if constexpr (std::is_same_v<M, Quat>) return FieldKind::Quat;
-  else if constexpr (std::is_same_v<M, Color>) return FieldKind::Color;
+  if constexpr (std::is_same_v<M, bool>)
+    return FieldKind::Bool;
+  else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>)
+    return FieldKind::Int;
+  else if constexpr (std::is_floating_point_v<M>)
+    return FieldKind::Float;
+  else if constexpr (std::is_same_v<M, std::string>)
+    return FieldKind::String;
+  else if constexpr (std::is_same_v<M, Vec2>)
+    return FieldKind::Vec2;
+  else if constexpr (std::is_same_v<M, Vec3>)
+    return FieldKind::Vec3;
+  else if constexpr (std::is_same_v<M, Quat>)
+    return FieldKind::Quat;
+  else if constexpr (std::is_same_v<M, Color>)
+    return FieldKind::Color;
   else if constexpr (IsRef<M>::value) {
-    if constexpr (std::is_same_v<typename IsRef<M>::Target, SceneObject>) return FieldKind::Object;
-    else return FieldKind::Component;
-  } else if constexpr (IsVector<M>::value) return FieldKind::List;
-  else static_assert(sizeof(M) == 0, "unsupported designer field type");
+    if constexpr (std::is_same_v<typename IsRef<M>::Target, SceneObject>)
+      return FieldKind::Object;
+    else
+      return FieldKind::Component;
+  } else if constexpr (IsVector<M>::value)
+    return FieldKind::List;
+  else
+    static_assert(sizeof(M) == 0, "unsupported designer field type");
 }
 
 /// Converts between a member value and a FieldValue; false when the value does not fit.
@@ -106,9 +118,12 @@ bool Store(M& m, const FieldValue& v) {
     m = static_cast<M>(v.i);
     return true;
   } else if constexpr (k == FieldKind::Float) {
-    if (v.kind == FieldKind::Float) m = static_cast<M>(v.f);
-    else if (v.kind == FieldKind::Int) m = static_cast<M>(v.i);
-    else return false;
+    if (v.kind == FieldKind::Float)
+      m = static_cast<M>(v.f);
+    else if (v.kind == FieldKind::Int)
+      m = static_cast<M>(v.i);
+    else
+      return false;
     return true;
   } else if constexpr (k == FieldKind::String) {
     if (v.kind != FieldKind::String) return false;
@@ -131,15 +146,24 @@ bool Store(M& m, const FieldValue& v) {
     m = Color{v.v.x, v.v.y, v.v.z, v.v.w};
     return true;
   } else if constexpr (k == FieldKind::Object) {
-    if (v.kind == FieldKind::None) { m = nullptr; return true; }
+    if (v.kind == FieldKind::None) {
+      m = nullptr;
+      return true;
+    }
     if (v.kind != FieldKind::Object) return false;
     m = v.object;
     return true;
   } else {
     using T = typename IsRef<M>::Target;
-    if (v.kind == FieldKind::None) { m = nullptr; return true; }
+    if (v.kind == FieldKind::None) {
+      m = nullptr;
+      return true;
+    }
     if (v.kind != FieldKind::Component) return false;
-    if (!v.component) { m = nullptr; return true; }
+    if (!v.component) {
+      m = nullptr;
+      return true;
+    }
     auto* t = dynamic_cast<T*>(v.component);
     if (!t) return false;
     m = t;
@@ -154,23 +178,35 @@ FieldValue Load(const M& m) {
   v.kind = k;
   if constexpr (k == FieldKind::List) {
     for (auto& e : m) v.list.push_back(Load(e));
-  } else if constexpr (k == FieldKind::Bool) v.b = m;
-  else if constexpr (k == FieldKind::Int) v.i = static_cast<int64_t>(m);
-  else if constexpr (k == FieldKind::Float) v.f = m;
-  else if constexpr (k == FieldKind::String) v.s = m;
-  else if constexpr (k == FieldKind::Vec2) v.v = {m.x, m.y, 0, 0};
-  else if constexpr (k == FieldKind::Vec3) v.v = {m.x, m.y, m.z, 0};
-  else if constexpr (k == FieldKind::Quat) v.v = {m.x, m.y, m.z, m.w};
-  else if constexpr (k == FieldKind::Color) v.v = {m.r, m.g, m.b, m.a};
-  else if constexpr (k == FieldKind::Object) v.object = m.get();
-  else v.component = m.get();
+  } else if constexpr (k == FieldKind::Bool)
+    v.b = m;
+  else if constexpr (k == FieldKind::Int)
+    v.i = static_cast<int64_t>(m);
+  else if constexpr (k == FieldKind::Float)
+    v.f = m;
+  else if constexpr (k == FieldKind::String)
+    v.s = m;
+  else if constexpr (k == FieldKind::Vec2)
+    v.v = {m.x, m.y, 0, 0};
+  else if constexpr (k == FieldKind::Vec3)
+    v.v = {m.x, m.y, m.z, 0};
+  else if constexpr (k == FieldKind::Quat)
+    v.v = {m.x, m.y, m.z, m.w};
+  else if constexpr (k == FieldKind::Color)
+    v.v = {m.r, m.g, m.b, m.a};
+  else if constexpr (k == FieldKind::Object)
+    v.object = m.get();
+  else
+    v.component = m.get();
   return v;
 }
 
 template <class M>
 constexpr FieldKind ElementKindOf() {
-  if constexpr (IsVector<M>::value) return KindOf<typename IsVector<M>::Element>();
-  else return FieldKind::None;
+  if constexpr (IsVector<M>::value)
+    return KindOf<typename IsVector<M>::Element>();
+  else
+    return FieldKind::None;
 }
 
 template <class M>
@@ -234,12 +270,12 @@ class TypeBuilder {
   template <class A>
   TypeBuilder& Op(std::string name, void (T::*fn)(A)) {
     using D = std::decay_t<A>;
-    info_.ops.push_back({std::move(name), detail::ArgKindOf<A>(),
-                         [fn](Component& c, const FieldValue* v) {
-                           D arg{};
-                           if (v) detail::Store(arg, *v);
-                           (static_cast<T&>(c).*fn)(arg);
-                         }});
+    info_.ops.push_back(
+        {std::move(name), detail::ArgKindOf<A>(), [fn](Component& c, const FieldValue* v) {
+           D arg{};
+           if (v) detail::Store(arg, *v);
+           (static_cast<T&>(c).*fn)(arg);
+         }});
     return *this;
   }
 
@@ -255,7 +291,9 @@ class TypeBuilder {
 };
 
 template <class T>
-concept Reflectable = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept Reflectable = requires(TypeBuilder<T>& b) {
+  T::Reflect(b);
+};
 
 class Registry {
  public:

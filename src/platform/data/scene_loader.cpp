@@ -67,10 +67,14 @@ bool ParseColor(const std::string& s, Vec4& out) {
     for (size_t k = i; k < i + 2; ++k) {
       char c = s[k];
       n *= 16;
-      if (c >= '0' && c <= '9') n += c - '0';
-      else if (c >= 'a' && c <= 'f') n += c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') n += c - 'A' + 10;
-      else return false;
+      if (c >= '0' && c <= '9')
+        n += c - '0';
+      else if (c >= 'a' && c <= 'f')
+        n += c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        n += c - 'A' + 10;
+      else
+        return false;
     }
     v = static_cast<float>(n) / 255.0f;
     return true;
@@ -110,7 +114,8 @@ class Builder {
     } catch (const Json::parse_error& e) {
       std::string msg = e.what();
       size_t cut = msg.find("] ");
-      Fail({file, "", "", ""}, "syntax error: " + (cut == std::string::npos ? msg : msg.substr(cut + 2)));
+      Fail({file, "", "", ""},
+           "syntax error: " + (cut == std::string::npos ? msg : msg.substr(cut + 2)));
       return false;
     }
     return true;
@@ -172,10 +177,12 @@ class Builder {
         return nullptr;
       }
       std::string tfile;
-      const Json* tj = TemplateJson(j["template"].get<std::string>(), {scope.file, path, "", "template"}, tfile);
+      const Json* tj =
+          TemplateJson(j["template"].get<std::string>(), {scope.file, path, "", "template"}, tfile);
       if (!tj) return nullptr;
       if (++depth_ > 16) {
-        Fail({scope.file, path, "", "template"}, "templates nest too deep (a template includes itself?)");
+        Fail({scope.file, path, "", "template"},
+             "templates nest too deep (a template includes itself?)");
         return nullptr;
       }
       auto inner = std::make_unique<Scope>();
@@ -198,10 +205,12 @@ class Builder {
         for (auto& [childPath, props] : ov.items()) {
           SceneObject* target = childPath.empty() ? o : o->Find(childPath);
           if (!target) {
-            Fail({scope.file, path + "/" + childPath, "", "overrides"}, "no such child in the template");
+            Fail({scope.file, path + "/" + childPath, "", "overrides"},
+                 "no such child in the template");
             return nullptr;
           }
-          if (!ApplyOverride(props, *target, scope, path + (childPath.empty() ? "" : "/" + childPath)))
+          if (!ApplyOverride(props, *target, scope,
+                             path + (childPath.empty() ? "" : "/" + childPath)))
             return nullptr;
         }
       }
@@ -232,9 +241,9 @@ class Builder {
   }
 
   bool ApplyProps(const Json& j, SceneObject& o, Scope& scope, const std::string& path) {
-    static const char* kKnown[] = {"name", "id", "tag", "layer", "active", "position", "rotation",
-                                   "scale", "components", "children", "template", "overrides",
-                                   "dontDestroyOnLoad", "comment"};
+    static const char* kKnown[] = {
+        "name",  "id",         "tag",      "layer",    "active",    "position",          "rotation",
+        "scale", "components", "children", "template", "overrides", "dontDestroyOnLoad", "comment"};
     for (auto& [key, v] : j.items()) {
       bool known = false;
       for (auto* k : kKnown) known = known || key == k;
@@ -266,19 +275,23 @@ class Builder {
     if (j.contains("layer")) {
       const Json& l = j["layer"];
       int layer = -1;
-      if (l.is_string()) layer = world_.LayerFromName(l.get<std::string>());
-      else if (l.is_number_integer()) layer = l.get<int>();
+      if (l.is_string())
+        layer = world_.LayerFromName(l.get<std::string>());
+      else if (l.is_number_integer())
+        layer = l.get<int>();
       if (layer < 0 || layer > 31)
         return Fail({scope.file, path, "", "layer"}, "unknown layer " + l.dump());
       o.setLayer(layer);
     }
     if (j.contains("active")) {
-      if (!j["active"].is_boolean()) return Fail({scope.file, path, "", "active"}, "must be true or false");
+      if (!j["active"].is_boolean())
+        return Fail({scope.file, path, "", "active"}, "must be true or false");
       o.SetActive(j["active"].get<bool>());
     }
     float v[4] = {0, 0, 0, 0};
     if (j.contains("position")) {
-      if (!NumberArray(j["position"], 3, 3, v)) return Fail({scope.file, path, "", "position"}, "must be [x, y, z]");
+      if (!NumberArray(j["position"], 3, 3, v))
+        return Fail({scope.file, path, "", "position"}, "must be [x, y, z]");
       o.setLocalPosition({v[0], v[1], v[2]});
     }
     if (j.contains("rotation")) {
@@ -305,11 +318,12 @@ class Builder {
     return true;
   }
 
-  bool ApplyOverride(const Json& props, SceneObject& target, Scope& scope, const std::string& path) {
+  bool ApplyOverride(const Json& props, SceneObject& target, Scope& scope,
+                     const std::string& path) {
     if (!props.is_object()) return Fail({scope.file, path, "", "overrides"}, "must be an object");
     for (auto& [key, v] : props.items()) {
-      if (key == "tag" || key == "layer" || key == "active" || key == "position" || key == "rotation" ||
-          key == "scale" || key == "name")
+      if (key == "tag" || key == "layer" || key == "active" || key == "position" ||
+          key == "rotation" || key == "scale" || key == "name")
         continue;
       if (key == "components") {
         if (!v.is_array()) return Fail({scope.file, path, "", "components"}, "must be a list");
@@ -326,12 +340,14 @@ class Builder {
           comp = c.get();
           break;
         }
-      if (!comp) return Fail({scope.file, path, key, ""}, "the object has no such component to override");
+      if (!comp)
+        return Fail({scope.file, path, key, ""}, "the object has no such component to override");
       if (!v.is_object()) return Fail({scope.file, path, key, ""}, "must be an object of fields");
       if (!SetFields(v, target, *comp, *t, scope, path)) return false;
     }
     if (props.contains("name")) {
-      if (!props["name"].is_string()) return Fail({scope.file, path, "", "name"}, "must be a string");
+      if (!props["name"].is_string())
+        return Fail({scope.file, path, "", "name"}, "must be a string");
       target.setName(props["name"].get<std::string>());
     }
     return ApplyCommon(props, target, scope, path);
@@ -343,13 +359,14 @@ class Builder {
     std::string type = c["type"].get<std::string>();
     const TypeInfo* t = registry_.Find(type);
     if (!t) return Fail({scope.file, path, type, ""}, "unknown component type");
-    if (!t->create) return Fail({scope.file, path, type, ""}, "this component cannot be created from data");
+    if (!t->create)
+      return Fail({scope.file, path, type, ""}, "this component cannot be created from data");
     Component* comp = o.AddComponent(t->create(), t->hooks, t);
     return SetFields(c, o, *comp, *t, scope, path);
   }
 
-  bool SetFields(const Json& c, SceneObject& o, Component& comp, const TypeInfo& t, const Scope& scope,
-                 const std::string& path) {
+  bool SetFields(const Json& c, SceneObject& o, Component& comp, const TypeInfo& t,
+                 const Scope& scope, const std::string& path) {
     for (auto& [key, v] : c.items()) {
       if (key == "type" || key == "comment") continue;
       Where w{scope.file, path, t.name, key};
@@ -375,7 +392,9 @@ class Builder {
     out = FieldValue{};
     out.kind = kind;
     float a[4] = {0, 0, 0, 1};
-    auto wrong = [&]() { return Fail(w, std::string("expected ") + FieldKindName(kind) + ", got " + v.dump()); };
+    auto wrong = [&]() {
+      return Fail(w, std::string("expected ") + FieldKindName(kind) + ", got " + v.dump());
+    };
     switch (kind) {
       case FieldKind::Bool:
         if (!v.is_boolean()) return wrong();
@@ -454,11 +473,14 @@ class Builder {
     if (v.is_null()) return nullptr;
     if (v.is_object() && v.contains("template") && v["template"].is_string()) {
       SceneObject* asset = world_.scenes().TemplateAsset(v["template"].get<std::string>());
-      if (!asset) ok = Fail(w, "template " + v["template"].dump() + " failed to load (see the line above)");
+      if (!asset)
+        ok = Fail(w, "template " + v["template"].dump() + " failed to load (see the line above)");
       return asset;
     }
     if (!v.is_string()) {
-      ok = Fail(w, "expected a reference (\"@id\", \"./child\", \"/Root/path\", {\"template\": ...} or null)");
+      ok = Fail(w,
+                "expected a reference (\"@id\", \"./child\", \"/Root/path\", {\"template\": ...} "
+                "or null)");
       return nullptr;
     }
     std::string s = v.get<std::string>();
@@ -490,7 +512,8 @@ class Builder {
     return found;
   }
 
-  bool ResolveValue(const Json& v, FieldKind kind, const PendingRef& p, const Where& w, FieldValue& out) {
+  bool ResolveValue(const Json& v, FieldKind kind, const PendingRef& p, const Where& w,
+                    FieldValue& out) {
     out = FieldValue{};
     out.kind = kind;
     bool ok = true;
@@ -530,7 +553,8 @@ class Builder {
       } else if (!ResolveValue(p.value, p.field->kind, p, p.where, fv)) {
         return false;
       }
-      if (!p.field->set(*p.component, fv)) return Fail(p.where, "the referenced object does not fit this field");
+      if (!p.field->set(*p.component, fv))
+        return Fail(p.where, "the referenced object does not fit this field");
     }
     return !failed();
   }

@@ -37,7 +37,8 @@ struct LoadResult {
 class SceneLoader {
  public:
   explicit SceneLoader(World& world) : world_(world) {}
-  /// Builds the objects of a scene file as staged objects (no hooks yet); on failure nothing is left.
+  /// Builds the objects of a scene file as staged objects (no hooks yet); on failure nothing is
+  /// left.
   [[nodiscard]] LoadResult StageScene(const std::string& path);
   /// Same for scene text (tests and tools); `fileName` is only used in messages.
   [[nodiscard]] LoadResult StageSceneText(const std::string& text, const std::string& fileName);

@@ -57,7 +57,8 @@ void SceneManager::Load(const std::string& name) {
 void SceneManager::Load(int buildIndex) {
   const auto& order = buildOrder();
   if (buildIndex < 0 || buildIndex >= static_cast<int>(order.size())) {
-    world_.log().Write("Scene load failed: no scene with build index " + std::to_string(buildIndex));
+    world_.log().Write("Scene load failed: no scene with build index " +
+                       std::to_string(buildIndex));
     return;
   }
   Load(order[static_cast<size_t>(buildIndex)]);
@@ -85,7 +86,8 @@ const std::vector<std::string>& SceneManager::buildOrder() {
   std::ifstream in(path);
   if (!in) return order_;
   auto doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") ||
+      !doc["scenes"].is_array()) {
     world_.log().Write(path + ": -: -: scenes: expected {\"scenes\": [names in build order]}");
     return order_;
   }

@@ -21,8 +21,8 @@ bool Parse(std::vector<std::string> args, AppOptions& o, std::string& err) {
 TEST(CommandLine, ReadsEveryOption) {
   AppOptions o;
   std::string err;
-  ASSERT_TRUE(Parse({"--headless", "--scene", "Game (2)", "--seconds", "120", "--seed", "7",
-                     "--dt", "0.02", "--touch", "--data-dir", "/tmp/x", "--frames", "30"},
+  ASSERT_TRUE(Parse({"--headless", "--scene", "Game (2)", "--seconds", "120", "--seed", "7", "--dt",
+                     "0.02", "--touch", "--data-dir", "/tmp/x", "--frames", "30"},
                     o, err))
       << err;
   EXPECT_TRUE(o.headless);

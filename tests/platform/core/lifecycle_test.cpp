@@ -41,7 +41,8 @@ TEST(Lifecycle, FrameOrderFromCreationToRemoval) {
   tw->Remove(o);
   EXPECT_TRUE(j.empty()) << "removal waits for the end of the frame";
   tw.Step(1, 0.01f);  // half a fixed step: no FixedUpdate this frame
-  EXPECT_EQ(j, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+  EXPECT_EQ(j,
+            (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
 }
 
 TEST(Lifecycle, FixedStepsFollowTheAccumulator) {
@@ -84,7 +85,8 @@ TEST(Lifecycle, DeactivationCascadesAndReactivationDoesNotAwakeAgain) {
   parent.SetActive(false);
   EXPECT_FALSE(child.activeInHierarchy());
   EXPECT_TRUE(child.activeSelf());
-  EXPECT_EQ(j, (std::vector<std::string>{"p.OnDisable"})) << "a disabled component gets no OnDisable";
+  EXPECT_EQ(j, (std::vector<std::string>{"p.OnDisable"}))
+      << "a disabled component gets no OnDisable";
   j.clear();
   tw.Step();
   EXPECT_TRUE(j.empty()) << "inactive objects get no per-frame hooks";
@@ -94,7 +96,8 @@ TEST(Lifecycle, DeactivationCascadesAndReactivationDoesNotAwakeAgain) {
   EXPECT_EQ(j, (std::vector<std::string>{"p.OnEnable", "c.OnEnable"}));
   j.clear();
   tw.Step();
-  EXPECT_EQ(j, (std::vector<std::string>{"c.Start", "p.Update", "c.Update", "p.LateUpdate", "c.LateUpdate"}));
+  EXPECT_EQ(j, (std::vector<std::string>{"c.Start", "p.Update", "c.Update", "p.LateUpdate",
+                                         "c.LateUpdate"}));
 }
 
 TEST(Lifecycle, InactiveObjectAwakesOnFirstActivation) {
@@ -156,9 +159,9 @@ TEST(Lifecycle, StructuralChangesDuringUpdateAreSafeAndOrdered) {
   // Hooks run in component creation order: the victim's recorder, then the meddler. The victim
   // still updates this frame (removal is deferred). The object spawned during Update wakes at
   // once, misses this Update pass and starts before its first hook, the LateUpdate.
-  EXPECT_EQ(j, (std::vector<std::string>{"v.Start", "v.Update", "s1.Awake", "s1.OnEnable",
-                                         "v.LateUpdate", "s1.Start", "s1.LateUpdate", "v.OnDisable",
-                                         "v.OnDestroy"}));
+  EXPECT_EQ(
+      j, (std::vector<std::string>{"v.Start", "v.Update", "s1.Awake", "s1.OnEnable", "v.LateUpdate",
+                                   "s1.Start", "s1.LateUpdate", "v.OnDisable", "v.OnDestroy"}));
   EXPECT_FALSE(victimRef) << "a reference reads as empty once its target is removed";
   j.clear();
   tw.Step();

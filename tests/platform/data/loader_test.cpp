@@ -23,7 +23,10 @@ class Stats : public Component {
   int awakes = 0;
   float lastArg = -1;
   void Awake() override { ++awakes; }
-  void Heal(float amount) { HP += amount; lastArg = amount; }
+  void Heal(float amount) {
+    HP += amount;
+    lastArg = amount;
+  }
   void Reset() { HP = 0; }
   static void Reflect(TypeBuilder<Stats>& t) {
     t.Field("HP", &Stats::HP).Field("Lives", &Stats::Lives).Field("Mask", &Stats::Mask);
@@ -61,7 +64,8 @@ TEST(SceneLoading, TemplatesOverridesAndReferences) {
   EXPECT_FLOAT_EQ(hs->HP, 80) << "instance override";
   EXPECT_FLOAT_EQ(es->HP, 100) << "template default";
   EXPECT_EQ(hs->Friend.get(), es) << "component reference by id across the scene";
-  EXPECT_EQ(hs->Target.get(), human->Find("Model/Chest")) << "child paths resolve inside each instance";
+  EXPECT_EQ(hs->Target.get(), human->Find("Model/Chest"))
+      << "child paths resolve inside each instance";
   EXPECT_EQ(es->Target.get(), enemy->Find("Model/Chest"));
   EXPECT_EQ(hs->Self.get(), human);
   ASSERT_EQ(hs->Parts.size(), 2u);
@@ -125,7 +129,8 @@ TEST(Registry, OperationsByName) {
   FieldValue five = FieldValue::Float(5);
   EXPECT_TRUE(reg.Invoke(*s, "Heal", &five));
   EXPECT_FLOAT_EQ(s->HP, 5);
-  EXPECT_EQ(reg.InvokeOnObject(o, "Reset", &five), 1) << "an argument to a no-argument op is ignored";
+  EXPECT_EQ(reg.InvokeOnObject(o, "Reset", &five), 1)
+      << "an argument to a no-argument op is ignored";
   EXPECT_FLOAT_EQ(s->HP, 0);
   EXPECT_FALSE(reg.Invoke(*s, "Fly"));
   EXPECT_TRUE(reg.HasOperation("Heal"));
@@ -135,7 +140,7 @@ TEST(Registry, OperationsByName) {
 struct BrokenCase {
   const char* name;
   const char* text;
-  const char* expected;  // part of the one error line
+  const char* expected;              // part of the one error line
   const char* file = "broken.json";  // the file the error names
 };
 
@@ -161,28 +166,45 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenScene,
     ::testing::Values(
         BrokenCase{"syntax", R"({"objects": [ {"name": "A",, } ]})", "syntax error"},
-        BrokenCase{"unknownComponent", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+        BrokenCase{"unknownComponent",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                    "A: Nope: -: unknown component type"},
-        BrokenCase{"unknownField", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Stats", "Hp": 1}]}]}]})",
-                   "A/B: Stats: Hp: unknown field"},
-        BrokenCase{"wrongType", R"({"objects": [{"name": "A", "components": [{"type": "Stats", "Lives": "five"}]}]})",
-                   "A: Stats: Lives: expected an integer"},
-        BrokenCase{"wrongTypeInList", R"({"objects": [{"name": "A", "components": [{"type": "Stats", "Parts": [".", 3]}]}]})",
-                   "A: Stats: Parts[1]: expected a reference"},
-        BrokenCase{"dangling", R"({"objects": [{"name": "A", "components": [{"type": "Stats", "Target": "@nobody"}]}]})",
-                   "A: Stats: Target: reference \"@nobody\" points to nothing"},
-        BrokenCase{"danglingChild", R"({"objects": [{"name": "A", "components": [{"type": "Stats", "Friend": "./Missing"}]}]})",
-                   "A: Stats: Friend: reference \"./Missing\" points to nothing"},
-        BrokenCase{"componentMissing", R"({"objects": [{"name": "A", "id": "a"}, {"name": "B", "components": [{"type": "Stats", "Friend": "@a"}]}]})",
-                   "B: Stats: Friend: \"A\" has no component"},
+        BrokenCase{
+            "unknownField",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Stats", "Hp": 1}]}]}]})",
+            "A/B: Stats: Hp: unknown field"},
+        BrokenCase{
+            "wrongType",
+            R"({"objects": [{"name": "A", "components": [{"type": "Stats", "Lives": "five"}]}]})",
+            "A: Stats: Lives: expected an integer"},
+        BrokenCase{
+            "wrongTypeInList",
+            R"({"objects": [{"name": "A", "components": [{"type": "Stats", "Parts": [".", 3]}]}]})",
+            "A: Stats: Parts[1]: expected a reference"},
+        BrokenCase{
+            "dangling",
+            R"({"objects": [{"name": "A", "components": [{"type": "Stats", "Target": "@nobody"}]}]})",
+            "A: Stats: Target: reference \"@nobody\" points to nothing"},
+        BrokenCase{
+            "danglingChild",
+            R"({"objects": [{"name": "A", "components": [{"type": "Stats", "Friend": "./Missing"}]}]})",
+            "A: Stats: Friend: reference \"./Missing\" points to nothing"},
+        BrokenCase{
+            "componentMissing",
+            R"({"objects": [{"name": "A", "id": "a"}, {"name": "B", "components": [{"type": "Stats", "Friend": "@a"}]}]})",
+            "B: Stats: Friend: \"A\" has no component"},
         BrokenCase{"missingTemplate", R"({"objects": [{"template": "ghost", "name": "A"}]})",
                    "A: -: template: template \"ghost\" not found"},
-        BrokenCase{"templateLoop", R"({"objects": [{"template": "loop", "name": "A"}]})", "nest too deep",
-                   "templates/loop.json"},
-        BrokenCase{"badOverride", R"({"objects": [{"template": "fighter", "name": "A", "overrides": {"Model/Nope": {"active": false}}}]})",
-                   "A/Model/Nope: -: overrides: no such child"},
-        BrokenCase{"badLayer", R"({"objects": [{"name": "A", "layer": "Lava"}]})", "A: -: layer: unknown layer"},
-        BrokenCase{"unsafeTemplateName", R"({"objects": [{"template": "../../etc/passwd", "name": "A"}]})",
+        BrokenCase{"templateLoop", R"({"objects": [{"template": "loop", "name": "A"}]})",
+                   "nest too deep", "templates/loop.json"},
+        BrokenCase{
+            "badOverride",
+            R"({"objects": [{"template": "fighter", "name": "A", "overrides": {"Model/Nope": {"active": false}}}]})",
+            "A/Model/Nope: -: overrides: no such child"},
+        BrokenCase{"badLayer", R"({"objects": [{"name": "A", "layer": "Lava"}]})",
+                   "A: -: layer: unknown layer"},
+        BrokenCase{"unsafeTemplateName",
+                   R"({"objects": [{"template": "../../etc/passwd", "name": "A"}]})",
                    "is not a template name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
