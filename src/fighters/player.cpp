@@ -175,8 +175,8 @@ void Player::BonePhysicOff() {
     SceneObject& o = bone->object();
     for (Collider* c : o.GetComponents<Collider>()) c->setEnabled(i == 0);
     if (auto* body = o.GetComponent<PhysicsBody>()) {
-      body->SetUseGravity(false);
-      body->SetKinematic(true);
+      body->setUseGravity(false);
+      body->setIsKinematic(true);
     }
   }
 }

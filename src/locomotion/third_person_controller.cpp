@@ -110,7 +110,8 @@ void ThirdPersonController::GroundedCheck() {
   Vec3 centre{p.x, p.y - GroundedOffset, p.z};
   bool hit = false;
   if (auto* physics = world().system<PhysicsWorld>())
-    hit = !physics->OverlapSphere(centre, GroundedRadius, GroundLayers, true).empty();
+    hit = !physics->OverlapSphere(centre, GroundedRadius, static_cast<unsigned>(GroundLayers), true)
+               .empty();
   Grounded = hit;
   if (_hasAnimator) _animator->SetBool(_animIDGrounded, Grounded);
 
@@ -152,17 +153,10 @@ void ThirdPersonController::Move() {
       Vec3 v = _controller->velocity();
       currentHorizontalSpeed = Vec3{v.x, 0.0f, v.z}.Length();
     }
-    const float speedOffset = 0.1f;
     inputMagnitude = _input->analogMovement ? move.Length() : 1.0f;
     const float factor = math::Clamp01(dt * SpeedChangeRate);
 
-    if (currentHorizontalSpeed < targetSpeed - speedOffset ||
-        currentHorizontalSpeed > targetSpeed + speedOffset) {
-      _speed = RoundToThousandths(
-          math::Lerp(currentHorizontalSpeed, targetSpeed * inputMagnitude, factor));
-    } else {
-      _speed = targetSpeed;
-    }
+    _speed = SpeedStep(currentHorizontalSpeed, targetSpeed, inputMagnitude, factor);
 
     _animationBlend = math::Lerp(_animationBlend, targetSpeed, factor);
     if (_animationBlend < 0.01f) _animationBlend = 0.0f;
@@ -202,6 +196,14 @@ void ThirdPersonController::DustSteps() {
     if (fx) fx->Stop();
     DustIsPlaying = false;
   }
+}
+
+float ThirdPersonController::SpeedStep(float currentSpeed, float targetSpeed, float inputMagnitude,
+                                       float factor) {
+  const float speedOffset = 0.1f;
+  if (currentSpeed < targetSpeed - speedOffset || currentSpeed > targetSpeed + speedOffset)
+    return RoundToThousandths(math::Lerp(currentSpeed, targetSpeed * inputMagnitude, factor));
+  return targetSpeed;
 }
 
 bool ThirdPersonController::IsCurrentDeviceMouse() const {

@@ -70,6 +70,9 @@ class ThirdPersonController : public Component {
   /// Animation event; `weight` is the blend weight of the clip that raised it.
   void OnFootstep(float weight);
   void OnLand(float weight);
+  /// The horizontal speed of this frame: within 0.1 of `targetSpeed` it is `targetSpeed`; else an
+  /// interpolation by `factor` towards `targetSpeed` × `inputMagnitude`, rounded to 3 decimals.
+  static float SpeedStep(float currentSpeed, float targetSpeed, float inputMagnitude, float factor);
   /// The input component's active scheme is the mouse one.
   bool IsCurrentDeviceMouse() const;
 

@@ -191,8 +191,8 @@ class MusicStream final : public ClipStream {
       l += el * 0.5f;
       r += er * 0.5f;
       if (frame_ >= endFrame_) l = r = 0;
-      out[i * 2] = std::tanh(l * 0.8f);
-      out[i * 2 + 1] = std::tanh(r * 0.8f);
+      out[i * 2] = std::tanh(l * 0.62f);
+      out[i * 2 + 1] = std::tanh(r * 0.62f);
       ++frame_;
     }
   }
@@ -249,7 +249,7 @@ class MusicStream final : public ClipStream {
     return t;
   }
 
-  float Note(int degree, int octave) const {
+  float Pitch(int degree, int octave) const {
     int o = degree >= 0 ? degree / 7 : -((-degree + 6) / 7);
     int d = degree - o * 7;
     return static_cast<float>(s_.root + 12 * (o + octave) + scale_[d]);
@@ -307,10 +307,10 @@ class MusicStream final : public ClipStream {
         int tonic = s_.progression[0];
         Start(Inst::Kick, 0, 1.0f, 1, 0, 0);
         Start(Inst::Crash, 0, 0.5f, 1, 0.2f, 0);
-        Start(Inst::Bass, Note(tonic, 0), 0.7f, 16, 0, 0);
+        Start(Inst::Bass, Pitch(tonic, 0), 0.7f, 16, 0, 0);
         for (int t : {0, 2, 4, 7})
           Start(s_.chordStyle == ChordStyle::EPiano ? Inst::EPiano : Inst::Pad,
-                Note(tonic + t, 1), 0.16f, 16, (t - 3) * 0.15f, 0.3f);
+                Pitch(tonic + t, 1), 0.16f, 16, (t - 3) * 0.15f, 0.3f);
       }
       return;
     }
@@ -332,7 +332,7 @@ class MusicStream final : public ClipStream {
     }
     if (p & kBass) {
       char b = s_.bass[inBar];
-      if (b >= '0' && b <= '9') Start(Inst::Bass, Note(chord + (b - '0'), 0), 0.55f, HoldLength(s_.bass, inBar), 0, 0);
+      if (b >= '0' && b <= '9') Start(Inst::Bass, Pitch(chord + (b - '0'), 0), 0.55f, HoldLength(s_.bass, inBar), 0, 0);
     }
     if (p & kChords) {
       if (s_.chordRhythm[inBar] == 'x') {
@@ -346,7 +346,7 @@ class MusicStream final : public ClipStream {
           // Keep the voicing close: the upper notes of high chords drop an octave.
           int degree = chord + t;
           int octave = degree >= 7 ? 0 : 1;
-          Start(inst, Note(degree, octave), amp, hold, (i - 1) * 0.35f, 0.15f);
+          Start(inst, Pitch(degree, octave), amp, hold, (i - 1) * 0.35f, 0.15f);
           ++i;
         }
       }
@@ -360,7 +360,7 @@ class MusicStream final : public ClipStream {
                       : s_.leadStyle == LeadStyle::Bell ? Inst::Bell
                                                         : Inst::Saw;
           int octave = (p & kLeadHigh) ? 3 : 2;
-          Start(inst, Note(chord + n.degree, octave), 0.2f, n.length, -0.15f, 0.45f);
+          Start(inst, Pitch(chord + n.degree, octave), 0.2f, n.length, -0.15f, 0.45f);
         }
     }
   }

@@ -180,18 +180,26 @@ void RenderLayer(const SynthLayer& l, float pitch, uint32_t seed, std::vector<fl
   const float dur = l.attack + l.hold + l.decay;
   const int start = static_cast<int>(l.delay * kAudioSampleRate);
   const int count = static_cast<int>(dur * kAudioSampleRate);
-  const float f0 = l.freqStart * pitch, f1 = l.freqEnd * pitch;
-  const float c0 = l.cutoffStart * pitch, c1 = l.cutoffEnd * pitch;
+  if (count <= 0) return;
+  const float dt = 1.0f / kAudioSampleRate;
+  // Sweeps and the decay are exponential, so each advances by a constant factor per sample.
+  const double freqStep = std::pow(static_cast<double>(l.freqEnd) / l.freqStart, 1.0 / count);
+  const double cutoffStep16 =
+      std::pow(static_cast<double>(l.cutoffEnd) / l.cutoffStart, 16.0 / count);
+  const double decayStep = std::exp(-6.9078 / (l.decay * kAudioSampleRate));
+  const int attackEnd = static_cast<int>(l.attack * kAudioSampleRate);
+  const int holdEnd = static_cast<int>((l.attack + l.hold) * kAudioSampleRate);
   const float driveNorm = l.drive > 0 ? 1.0f / std::tanh(1.0f + l.drive) : 1.0f;
   uint32_t noise = seed * 2654435761u + 12345u;
   Svf svf;
+  double freq = l.freqStart * pitch, cutoff = l.cutoffStart * pitch, decayEnv = 1;
   float phase = 0, modPhase = 0;
-  const float dt = 1.0f / kAudioSampleRate;
-  for (int i = 0; i < count; ++i) {
-    const float t = i * dt;
-    const float u = dur > 0 ? t / dur : 0;
-    float f = f0 * std::pow(f1 / f0, u);
-    if (l.vibratoDepth > 0) f *= std::exp2(l.vibratoDepth / 12 * std::sin(kTwoPi * l.vibratoRate * t));
+  const int end = std::min<int>(count, static_cast<int>(out.size()) - start);
+  for (int i = 0; i < end; ++i) {
+    float f = static_cast<float>(freq);
+    freq *= freqStep;
+    if (l.vibratoDepth > 0)
+      f *= std::exp2(l.vibratoDepth / 12 * std::sin(kTwoPi * l.vibratoRate * i * dt));
     float x;
     switch (l.wave) {
       case SynthLayer::Wave::Sine:
@@ -209,22 +217,29 @@ void RenderLayer(const SynthLayer& l, float pitch, uint32_t seed, std::vector<fl
       case SynthLayer::Wave::Noise:
       default: x = static_cast<float>(NextNoise(noise)) * (2.0f / 4294967295.0f) - 1.0f; break;
     }
-    phase += f * dt;
-    phase -= std::floor(phase);
+    if (l.wave != SynthLayer::Wave::Noise) {
+      phase += f * dt;
+      if (phase >= 1) phase -= std::floor(phase);
+    }
     if (l.filter != SynthLayer::Filter::None) {
-      if ((i & 15) == 0) svf.Set(c0 * std::pow(c1 / c0, u), l.q);
+      if ((i & 15) == 0) {
+        svf.Set(static_cast<float>(cutoff), l.q);
+        cutoff *= cutoffStep16;
+      }
       x = svf.Run(x, l.filter);
     }
     float env;
-    if (t < l.attack) env = t / l.attack;
-    else if (t < l.attack + l.hold) env = 1;
-    else env = std::exp(-6.9078f * (t - l.attack - l.hold) / l.decay);
+    if (i < attackEnd) env = static_cast<float>(i) / static_cast<float>(attackEnd);
+    else if (i < holdEnd) env = 1;
+    else {
+      env = static_cast<float>(decayEnv);
+      decayEnv *= decayStep;
+    }
     if (l.tremoloDepth > 0)
-      env *= 1 - l.tremoloDepth * (0.5f + 0.5f * std::sin(kTwoPi * l.tremoloRate * t));
+      env *= 1 - l.tremoloDepth * (0.5f + 0.5f * std::sin(kTwoPi * l.tremoloRate * i * dt));
     x *= env * l.gain;
     if (l.drive > 0) x = std::tanh(x * (1 + l.drive)) * driveNorm;
-    size_t at = static_cast<size_t>(start + i);
-    if (at < out.size()) out[at] += x;
+    out[static_cast<size_t>(start + i)] += x;
   }
 }
 

@@ -36,13 +36,11 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  protected:
   friend class PhysicsWorld;
   friend class PhysicsBody;
-  /// Builds the Bullet shape in the object's local frame scaled by `scale` (Center included by
-  /// the caller through the compound child transform).
+  /// Builds the Bullet shape around its own centre, sized by the object's scale `scale`.
   virtual btCollisionShape* CreateShape(Vec3 scale) const = 0;
   /// Local-space triangles of the shape before the object's transform (Center applied).
   virtual void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
@@ -50,8 +48,9 @@ class Collider : public Component {
 
  private:
   bool inWorld_ = false;
-  PhysicsBody* body_ = nullptr;   ///< body while in the world
-  int index_ = -1;                ///< slot in PhysicsWorld
+  PhysicsWorld* physics_ = nullptr;  ///< the world it joined
+  PhysicsBody* body_ = nullptr;      ///< body while in the world
+  int slot_ = -1;                    ///< slot in the physics world's collider table
 };
 
 class BoxCollider : public Collider {
@@ -107,7 +106,9 @@ struct Collision {
   Collider* collider = nullptr;   ///< the other collider
   PhysicsBody* body = nullptr;    ///< the other body, or nullptr
   SceneObject* object = nullptr;  ///< the other collider's object
-  Vec3 point, normal, relativeVelocity;
+  Vec3 point;             ///< world-space contact point
+  Vec3 normal;            ///< points from the other collider towards this one
+  Vec3 relativeVelocity;  ///< the other side's velocity minus this side's, at first touch
 };
 
 }  // namespace ka

@@ -127,6 +127,10 @@ bool PrefsStore::OpenFile(std::string* whyNot) {
   if (rc != SQLITE_OK) return fail(rc, "open");
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 2000);
+  // Until the file has proven healthy, closing must not delete its -wal and -shm companions:
+  // a damaged store is moved aside whole.
+  int persistWal = 1;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
 
   {
     Statement check(db_, "PRAGMA quick_check");
@@ -153,7 +157,10 @@ bool PrefsStore::OpenFile(std::string* whyNot) {
                     nullptr, nullptr, &err);
   if (err) sqlite3_free(err);
   if (rc != SQLITE_OK) return fail(rc, "schema");
-  return LoadAll(whyNot);
+  if (!LoadAll(whyNot)) return false;
+  persistWal = 0;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
+  return true;
 }
 
 bool PrefsStore::LoadAll(std::string* whyNot) {

@@ -43,6 +43,11 @@ class FollowCameraRig : public Component {
   /// Where the damped follow point is now.
   Vec3 dampedTarget() const { return damped_; }
 
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override { OnDisable(); }
+
   static void Reflect(TypeBuilder<FollowCameraRig>& t);
 
  private:

@@ -80,7 +80,9 @@ const Material* MaterialLibrary::Find(const std::string& name) const {
   return it == materials_.end() ? nullptr : &it->second;
 }
 
-const Material& MaterialLibrary::Default() const { return materials_.at("Default"); }
+const Material& MaterialLibrary::Default() const {
+  return materials_.at("Default");
+}
 
 void MaterialLibrary::Add(Material m) {
   std::string n = m.name;

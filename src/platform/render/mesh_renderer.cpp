@@ -30,9 +30,15 @@ const ka::Material& MeshRenderer::sharedMaterialData() const {
   return rs->materials().Default();
 }
 
-void MeshRenderer::SetColor(const std::string& name, ka::Color c) { overrides_.SetColor(name, c); }
-void MeshRenderer::SetFloat(const std::string& name, float v) { overrides_.SetFloat(name, v); }
-void MeshRenderer::SetInt(const std::string& name, int v) { overrides_.SetInt(name, v); }
+void MeshRenderer::SetColor(const std::string& name, ka::Color c) {
+  overrides_.SetColor(name, c);
+}
+void MeshRenderer::SetFloat(const std::string& name, float v) {
+  overrides_.SetFloat(name, v);
+}
+void MeshRenderer::SetInt(const std::string& name, int v) {
+  overrides_.SetInt(name, v);
+}
 
 ResolvedMaterial MeshRenderer::Resolved() const {
   return Resolve(sharedMaterialData(), overrides_.isEmpty() ? nullptr : &overrides_, Color);

@@ -82,6 +82,7 @@ class ParticleEffect : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void Update() override;
 
   static void Reflect(TypeBuilder<ParticleEffect>& t);

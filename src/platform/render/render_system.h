@@ -3,6 +3,7 @@
 // then, when a window is attached, builds the frame (visible renderers grouped for instancing,
 // transparent ones sorted back to front, particles, labels) and draws it with OpenGL: a shadow
 // pass, the scene with the sky, and the post pass. Headless, it only moves the rigs: no GL call.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ namespace ka {
 class World;
 class Camera;
 class MeshRenderer;
+class ParticleEffect;
+class WorldText;
+class WorldBar;
+class FollowCameraRig;
+class SceneObject;
 class Window;
 class GlRenderer;
 
@@ -89,6 +95,19 @@ struct FrameData {
   void Clear();
 };
 
+/// A sweep for the follow camera: what stops the camera between its target and its place.
+struct CameraCastQuery {
+  Vec3 origin;
+  Vec3 direction;  ///< unit length
+  float maxDistance = 0;
+  float radius = 0;
+  int layerMask = -1;
+  const SceneObject* ignoreRoot = nullptr;  ///< colliders under this root never stop the camera
+  std::string ignoreTag;                    ///< nor colliders on objects with this tag
+};
+/// Returns true with the distance of the first blocking surface along the sweep.
+using CameraCast = std::function<bool(const CameraCastQuery&, float& hitDistance)>;
+
 struct RenderStats {
   int drawCalls = 0;
   int instances = 0;
@@ -124,11 +143,29 @@ class RenderSystem : public Subsystem {
   /// Figures of the last drawn frame.
   const RenderStats& stats() const { return stats_; }
 
+  /// The sweep the follow camera rigs use against walls (by default the physics world's, once a
+  /// physics world exists; tests may install their own).
+  void setCameraCast(CameraCast cast) { cameraCast_ = std::move(cast); }
+  const CameraCast& cameraCast() const { return cameraCast_; }
+
+  // --- components that draw or move with the frame register themselves while enabled ---
+  void Track(MeshRenderer* r);
+  void Untrack(MeshRenderer* r);
+  void Track(ParticleEffect* p);
+  void Untrack(ParticleEffect* p);
+  void Track(WorldText* t);
+  void Untrack(WorldText* t);
+  void Track(WorldBar* b);
+  void Untrack(WorldBar* b);
+  void Track(FollowCameraRig* r);
+  void Untrack(FollowCameraRig* r);
+
   /// Says once in the log that a renderer names an unknown mesh or material.
   void WarnOnce(const std::string& what);
 
  private:
   void UpdateRigs(World& world);
+  void InstallPhysicsCameraCast();
 
   World& world_;
   RenderSettings settings_;
@@ -139,6 +176,20 @@ class RenderSystem : public Subsystem {
   FrameData frame_;
   RenderStats stats_;
   std::vector<std::string> warned_;
+  CameraCast cameraCast_;
+  template <class T>
+  struct Tracked {
+    std::vector<T*> items;
+    bool dirty = false;
+    void Add(T* t);
+    void Remove(T* t);
+    const std::vector<T*>& Sorted();
+  };
+  Tracked<MeshRenderer> renderers_;
+  Tracked<ParticleEffect> particles_;
+  Tracked<WorldText> texts_;
+  Tracked<WorldBar> bars_;
+  Tracked<FollowCameraRig> rigs_;
 };
 
 }  // namespace ka

@@ -23,6 +23,9 @@ class WorldText : public Component {
   bool Outline = true;
 
   void SetText(const std::string& text) { Text = text; }
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override { OnDisable(); }
   static void Reflect(TypeBuilder<WorldText>& t);
 };
 
@@ -37,6 +40,9 @@ class WorldBar : public Component {
   bool FaceCamera = true;
 
   void SetValue(float v) { Value = v; }
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override { OnDisable(); }
   static void Reflect(TypeBuilder<WorldBar>& t);
 };
 

@@ -54,7 +54,9 @@ void Toggle::Awake() {
   DataErrors(errors);
 }
 
-void Toggle::OnEnable() { ShowMark(); }
+void Toggle::OnEnable() {
+  ShowMark();
+}
 
 void Toggle::ShowMark() {
   if (Checkmark && Checkmark->activeSelf() != IsOn) Checkmark->SetActive(IsOn);
@@ -140,7 +142,9 @@ void HoldButton::Reflect(TypeBuilder<HoldButton>& t) {
 
 // --- LogMessage ---
 
-void LogMessage::Write(const std::string& text) { Log(Prefix + text); }
+void LogMessage::Write(const std::string& text) {
+  Log(Prefix + text);
+}
 
 void LogMessage::Reflect(TypeBuilder<LogMessage>& t) {
   t.Field("Prefix", &LogMessage::Prefix);

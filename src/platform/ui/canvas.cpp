@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/data/registry.h"
+#include "platform/ui/ui_system.h"
 
 namespace ka {
 
@@ -16,6 +18,10 @@ float Canvas::ScaleFactor(Vec2 screen) const {
   return std::exp2(math::Lerp(w, h, math::Clamp01(MatchWidthOrHeight)));
 }
 
+void Canvas::Awake() {
+  world().ensureSystem<UiSystem>();
+}
+
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
   t.Field("ReferenceResolution", &Canvas::ReferenceResolution)
       .Field("MatchWidthOrHeight", &Canvas::MatchWidthOrHeight)
@@ -27,7 +33,8 @@ UiRectPx UiRect::Compute(const UiRectPx& parent, float scale) const {
   Vec2 a1 = parent.At(AnchorMax);
   Vec2 span = a1 - a0;
   Vec2 size{span.x + Size.x * scale, span.y + Size.y * scale};
-  Vec2 pivotAt{a0.x + span.x * Pivot.x + Offset.x * scale, a0.y + span.y * Pivot.y + Offset.y * scale};
+  Vec2 pivotAt{a0.x + span.x * Pivot.x + Offset.x * scale,
+               a0.y + span.y * Pivot.y + Offset.y * scale};
   UiRectPx r;
   r.min = {pivotAt.x - size.x * Pivot.x, pivotAt.y - size.y * Pivot.y};
   r.max = r.min + size;

@@ -21,6 +21,9 @@ class Canvas : public Component {
   /// Reference pixels to screen pixels for a window of `screen` pixels.
   float ScaleFactor(Vec2 screen) const;
 
+  /// Makes sure the world has a UiSystem (a screen needs one to be laid out and drawn).
+  void Awake() override;
+
   static void Reflect(TypeBuilder<Canvas>& t);
 };
 

@@ -10,9 +10,9 @@ namespace ka {
 namespace {
 
 constexpr std::string_view kShapeNames[] = {
-    "Rect",  "RoundedRect", "Circle", "Ring", "Triangle", "Check", "Cross", "ArrowLeft", "ArrowRight",
-    "Play",  "Pause",       "Star",   "Heart", "Coin",    "Gear",  "Lock",  "Fist",      "Boot",
-    "Flag"};
+    "Rect",      "RoundedRect", "Circle", "Ring",  "Triangle", "Check", "Cross",
+    "ArrowLeft", "ArrowRight",  "Play",   "Pause", "Star",     "Heart", "Coin",
+    "Gear",      "Lock",        "Fist",   "Boot",  "Flag"};
 constexpr std::string_view kFillNames[] = {"None", "Horizontal", "Vertical", "Radial"};
 
 std::string JoinNames(const std::string_view* names, size_t n) {
@@ -24,10 +24,14 @@ std::string JoinNames(const std::string_view* names, size_t n) {
   return s;
 }
 
-ka::Color Shade(ka::Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+ka::Color Shade(ka::Color c, float k) {
+  return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 /// Point at angle `a` (radians, clockwise from up) on a circle.
-Vec2 OnCircle(Vec2 c, float r, float a) { return {c.x + std::sin(a) * r, c.y + std::cos(a) * r}; }
+Vec2 OnCircle(Vec2 c, float r, float a) {
+  return {c.x + std::sin(a) * r, c.y + std::cos(a) * r};
+}
 
 }  // namespace
 
@@ -49,15 +53,17 @@ bool ParseFillMethod(std::string_view name, FillMethod& out) {
   return false;
 }
 
-void Image::Awake() { Parse(); }
+void Image::Awake() {
+  Parse();
+}
 
 void Image::Parse() {
   if (parsedShape_ != Shape) {
     parsedShape_ = Shape;
     if (!ParseImageShape(Shape, shape_)) {
       shape_ = ImageShape::Rect;
-      DataError("Shape", "unknown shape \"" + Shape + "\" (known: " +
-                             JoinNames(kShapeNames, std::size(kShapeNames)) + ")");
+      DataError("Shape", "unknown shape \"" + Shape +
+                             "\" (known: " + JoinNames(kShapeNames, std::size(kShapeNames)) + ")");
     }
   }
   if (parsedFill_ != FillMethod) {
@@ -145,7 +151,8 @@ void Image::DrawShape(UiDrawList& list, ImageShape shape, const UiRectPx& full, 
         float a = static_cast<float>(i) * kPi / 4.0f;
         float w = 0.13f;
         list.Quad(OnCircle(ctr, 0.6f * h, a - w * 1.2f), OnCircle(ctr, 0.95f * h, a - w * 0.75f),
-                  OnCircle(ctr, 0.95f * h, a + w * 0.75f), OnCircle(ctr, 0.6f * h, a + w * 1.2f), c);
+                  OnCircle(ctr, 0.95f * h, a + w * 0.75f), OnCircle(ctr, 0.6f * h, a + w * 1.2f),
+                  c);
       }
       return;
     }

@@ -44,9 +44,9 @@ class Image : public UiWidget {
  public:
   ka::Color Color{1, 1, 1, 1};
   std::string Shape = "Rect";
-  float Rounding = 12;    ///< corner radius of RoundedRect, reference pixels
-  float Thickness = 8;    ///< line width of Ring and the line icons, reference pixels
-  float FillAmount = 1;   ///< 0 to 1
+  float Rounding = 12;   ///< corner radius of RoundedRect, reference pixels
+  float Thickness = 8;   ///< line width of Ring and the line icons, reference pixels
+  float FillAmount = 1;  ///< 0 to 1
   std::string FillMethod = "None";
   bool PreserveAspect = true;  ///< icons and circles keep a square inside the rectangle
   bool RaycastTarget = true;

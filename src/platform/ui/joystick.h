@@ -18,9 +18,9 @@ class ControlInput;
 class Joystick : public UiWidget, public PointerHandler {
  public:
   Ref<ControlInput> Control;
-  float Radius = 0;        ///< knob travel in reference pixels; 0: half the rectangle
-  float DeadZone = 0.1f;   ///< values shorter than this read as (0, 0)
-  bool Floating = false;   ///< the stick centres itself where the finger lands
+  float Radius = 0;            ///< knob travel in reference pixels; 0: half the rectangle
+  float DeadZone = 0.1f;       ///< values shorter than this read as (0, 0)
+  bool Floating = false;       ///< the stick centres itself where the finger lands
   bool AnalogMovement = true;  ///< also sets Control's analogMovement while held
   ka::Color BaseColor{1, 1, 1, 0.25f};
   ka::Color KnobColor{1, 1, 1, 0.8f};

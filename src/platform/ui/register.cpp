@@ -1,7 +1,25 @@
 #include "platform/ui/register.h"
 
 #include "platform/data/registry.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 
 namespace ka {
-void RegisterUiTypes(Registry& /*registry*/) {}
+void RegisterUiTypes(Registry& registry) {
+  registry.Add<Canvas>("Canvas");
+  registry.Add<UiRect>("UiRect");
+  registry.Add<Text>("Text");
+  registry.Add<Image>("Image");
+  registry.Add<Button>("Button");
+  registry.Add<Toggle>("Toggle");
+  registry.Add<HoldButton>("HoldButton");
+  registry.Add<Slider>("Slider");
+  registry.Add<Joystick>("Joystick");
+  registry.Add<DragPanel>("DragPanel");
+  registry.Add<LogMessage>("LogMessage");
+}
 }  // namespace ka

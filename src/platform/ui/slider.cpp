@@ -61,7 +61,9 @@ void Slider::OnPointerUp(const PointerEvent& e) {
   onRelease_.Invoke(world().registry(), &fv);
 }
 
-void Slider::OnDisable() { dragging_ = false; }
+void Slider::OnDisable() {
+  dragging_ = false;
+}
 
 void Slider::Draw(UiDrawList& list) {
   const UiRectPx& r = screenRect();
@@ -69,7 +71,8 @@ void Slider::Draw(UiDrawList& list) {
   float inset = std::min(HandleSize * s * 0.5f, r.width() * 0.25f);
   float th = std::min(TrackHeight * s, r.height());
   float cy = r.center().y;
-  UiRectPx track{{r.min.x + inset * 0.5f, cy - th * 0.5f}, {r.max.x - inset * 0.5f, cy + th * 0.5f}};
+  UiRectPx track{{r.min.x + inset * 0.5f, cy - th * 0.5f},
+                 {r.max.x - inset * 0.5f, cy + th * 0.5f}};
   list.Rect(track, BackgroundColor, th * 0.5f);
   float hx = r.min.x + inset + (r.width() - 2 * inset) * Value;
   UiRectPx fill{track.min, {std::max(hx, track.min.x + th), track.max.y}};

@@ -49,9 +49,13 @@ void Text::RefreshLocalised() {
     Value = loc->Text(static_cast<TextId>(textId_));
 }
 
-void Text::OnEnable() { Subscribe(); }
+void Text::OnEnable() {
+  Subscribe();
+}
 
-void Text::OnDisable() { Unsubscribe(); }
+void Text::OnDisable() {
+  Unsubscribe();
+}
 
 void Text::Draw(UiDrawList& list) {
   if (parsedAlignment_ != Alignment) {

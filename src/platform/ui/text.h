@@ -14,12 +14,12 @@ class TypeBuilder;
 /// language change while it is enabled.
 class Text : public UiWidget {
  public:
-  std::string Value;             ///< the text shown ("Text" in scene data)
-  float FontSize = 32;           ///< reference pixels
+  std::string Value;    ///< the text shown ("Text" in scene data)
+  float FontSize = 32;  ///< reference pixels
   ka::Color Color{1, 1, 1, 1};
   std::string Alignment = "MiddleCenter";  ///< UpperLeft ... LowerRight
   /// A text identifier ("Play" or its number); empty for a plain label.
-  std::string LocalisedId;       ///< "TextId" in scene data
+  std::string LocalisedId;             ///< "TextId" in scene data
   ka::Color OutlineColor{0, 0, 0, 0};  ///< alpha 0: no outline
   bool RaycastTarget = false;
 

@@ -13,9 +13,12 @@ namespace {
 bool ConvertArgument(const std::string& text, FieldKind kind, FieldValue& out) {
   switch (kind) {
     case FieldKind::Bool:
-      if (text == "true" || text == "1") out = FieldValue::Bool(true);
-      else if (text == "false" || text == "0") out = FieldValue::Bool(false);
-      else return false;
+      if (text == "true" || text == "1")
+        out = FieldValue::Bool(true);
+      else if (text == "false" || text == "0")
+        out = FieldValue::Bool(false);
+      else
+        return false;
       return true;
     case FieldKind::Int: {
       int64_t v = 0;
@@ -41,7 +44,7 @@ bool ConvertArgument(const std::string& text, FieldKind kind, FieldValue& out) {
 
 /// The widget's value in the kind an operation takes, when it has a meaning there.
 bool ValueAs(const FieldValue& value, FieldKind kind, FieldValue& out) {
-  double f = value.kind == FieldKind::Bool ? (value.b ? 1.0 : 0.0)
+  double f = value.kind == FieldKind::Bool  ? (value.b ? 1.0 : 0.0)
              : value.kind == FieldKind::Int ? static_cast<double>(value.i)
                                             : value.f;
   switch (kind) {
@@ -178,13 +181,15 @@ int UiBindingList::RemoveBindings(const SceneObject* target, std::string_view ca
   }));
 }
 
-void UiBindingList::Clear() { entries_.clear(); }
+void UiBindingList::Clear() {
+  entries_.clear();
+}
 
 void UiBindingList::Call(const Registry& registry, const Entry& e, const FieldValue* value) {
   if (e.listener) {
     float f = 0;
     if (value)
-      f = value->kind == FieldKind::Bool ? (value->b ? 1.0f : 0.0f)
+      f = value->kind == FieldKind::Bool  ? (value->b ? 1.0f : 0.0f)
           : value->kind == FieldKind::Int ? static_cast<float>(value->i)
                                           : static_cast<float>(value->f);
     e.listener(f);
@@ -207,8 +212,10 @@ void UiBindingList::Call(const Registry& registry, const Entry& e, const FieldVa
     if (!op) continue;
     FieldValue dynamic;
     const FieldValue* arg = nullptr;
-    if (e.hasArg) arg = &e.arg;
-    else if (value && op->arg != FieldKind::None && ValueAs(*value, op->arg, dynamic)) arg = &dynamic;
+    if (e.hasArg)
+      arg = &e.arg;
+    else if (value && op->arg != FieldKind::None && ValueAs(*value, op->arg, dynamic))
+      arg = &dynamic;
     registry.Invoke(*c, e.op, arg);
     if (!e.type.empty()) return;  // one component of the named type
   }
@@ -222,4 +229,3 @@ void UiBindingList::Invoke(const Registry& registry, const FieldValue* value) co
 }
 
 }  // namespace ka
-

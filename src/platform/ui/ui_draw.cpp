@@ -20,7 +20,9 @@ void UiDrawList::Clear(Vec2 screenSize) {
   clips_.push_back({{0, 0}, screenSize});
 }
 
-void UiDrawList::PushClip(const UiRectPx& r) { clips_.push_back(clips_.back().Intersect(r)); }
+void UiDrawList::PushClip(const UiRectPx& r) {
+  clips_.push_back(clips_.back().Intersect(r));
+}
 
 void UiDrawList::PopClip() {
   // The screen clip at the bottom is never popped, so an unbalanced widget cannot break the list.

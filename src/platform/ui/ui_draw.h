@@ -18,7 +18,9 @@ struct UiRectPx {
   Vec2 center() const { return (min + max) * 0.5f; }
   float width() const { return max.x - min.x; }
   float height() const { return max.y - min.y; }
-  bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  bool Contains(Vec2 p) const {
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+  }
   /// Point at fractions (0..1) of the rectangle, (0, 0) being the bottom-left corner.
   Vec2 At(Vec2 f) const { return {min.x + f.x * width(), min.y + f.y * height()}; }
   UiRectPx Intersect(const UiRectPx& o) const;

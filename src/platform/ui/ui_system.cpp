@@ -11,7 +11,9 @@
 
 namespace ka {
 
-UiSystem::UiSystem(World& world) : world_(world) {}
+UiSystem::UiSystem(World& world) : world_(world) {
+  world.ensureSystem<InputSystem>();
+}
 
 UiSystem::~UiSystem() = default;
 
@@ -198,9 +200,8 @@ void UiSystem::ReadInput() {
   // Fingers that vanished without an end (focus lost) are lifted.
   for (auto& p : pointers_)
     if (p.held && p.id != kMousePointerId && !p.touched && !in->FindTouch(p.id)) Lift(p);
-  std::erase_if(pointers_, [](const Pointer& p) {
-    return !p.held && p.id != kMousePointerId && !p.touched;
-  });
+  std::erase_if(pointers_,
+                [](const Pointer& p) { return !p.held && p.id != kMousePointerId && !p.touched; });
 
   mouseOverUi_ = HitTest(mouse_) != nullptr;
 }

@@ -37,9 +37,9 @@ void UiWidget::DataErrors(const std::vector<std::string>& lines) {
 }
 
 bool ParseTextAlign(std::string_view name, TextAlign& out) {
-  static constexpr std::string_view kNames[] = {"UpperLeft",  "UpperCenter", "UpperRight",
+  static constexpr std::string_view kNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
                                                 "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                                "LowerLeft",  "LowerCenter", "LowerRight"};
+                                                "LowerLeft",  "LowerCenter",  "LowerRight"};
   for (size_t i = 0; i < std::size(kNames); ++i)
     if (kNames[i] == name) {
       out = static_cast<TextAlign>(i);

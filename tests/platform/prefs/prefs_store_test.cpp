@@ -118,7 +118,7 @@ TEST_F(PrefsFileTest, OpenCreatesMissingFolders) {
   EXPECT_EQ(PrefsStore::Open(tw_.world(), nested)->GetInt("x"), 1);
 }
 
-/// Runs `body` in a child process that is then killed without any clean-up of its own.
+/// Runs `body` in a child process, which must kill itself with SIGKILL before any clean exit.
 template <class F>
 void RunAndKill(F body) {
   pid_t pid = fork();
@@ -143,6 +143,7 @@ TEST_F(PrefsFileTest, WritesWithoutSaveAreLostWhenTheProcessDies) {
     s->Save();
     s->SetInt("held", 2);
     s->SetInt("flushed", 99);
+    raise(SIGKILL);  // while the store is alive: no clean exit
   });
   auto s = PrefsStore::Open(tw_.world(), dir_);
   EXPECT_EQ(s->GetInt("flushed"), 1);
@@ -161,6 +162,8 @@ TEST_F(PrefsFileTest, OneSaveCommitsAllPendingChangesTogether) {
     s->DeleteKey("b");
     s->SetString("c", "three");
     s->Save();
+    s->SetString("c", "four");  // not saved: must not appear
+    raise(SIGKILL);
   });
   auto s = PrefsStore::Open(tw_.world(), dir_);
   EXPECT_EQ(s->GetInt("a"), 2);

@@ -1,0 +1,293 @@
+#include "platform/nav/nav_mesh_builder.h"
+
+#include <DetourAlloc.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+namespace ka {
+
+void NavMeshDeleter::operator()(dtNavMesh* mesh) const {
+  dtFreeNavMesh(mesh);
+}
+
+namespace {
+
+bool Finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Shapes arrive with duplicated corner vertices (per-face normals), so closedness is judged on
+// positions welded to a fine grid rather than on indices.
+std::vector<int> WeldedIds(const std::vector<Vec3>& vertices) {
+  struct Key {
+    int64_t x, y, z;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
+      h ^= static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+      h ^= static_cast<uint64_t>(k.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+      return static_cast<size_t>(h);
+    }
+  };
+  std::unordered_map<Key, int, Hash> ids;
+  ids.reserve(vertices.size());
+  std::vector<int> out(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const Vec3& v = vertices[i];
+    Key k{std::llround(static_cast<double>(v.x) * 1e4),
+          std::llround(static_cast<double>(v.y) * 1e4),
+          std::llround(static_cast<double>(v.z) * 1e4)};
+    auto [it, inserted] = ids.try_emplace(k, static_cast<int>(ids.size()));
+    out[i] = it->second;
+  }
+  return out;
+}
+
+// Every undirected edge used by exactly two triangles: a watertight surface with an inside.
+bool IsClosed(const std::vector<int>& welded, const std::vector<int>& indices) {
+  std::unordered_map<uint64_t, int> edges;
+  edges.reserve(indices.size());
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    for (int e = 0; e < 3; ++e) {
+      uint32_t a = static_cast<uint32_t>(welded[static_cast<size_t>(indices[t + e])]);
+      uint32_t b = static_cast<uint32_t>(welded[static_cast<size_t>(indices[t + (e + 1) % 3])]);
+      if (a == b) continue;  // degenerate sliver
+      if (a > b) std::swap(a, b);
+      edges[(static_cast<uint64_t>(a) << 32) | b]++;
+    }
+  }
+  if (edges.empty()) return false;
+  for (auto& [key, count] : edges)
+    if (count != 2) return false;
+  return true;
+}
+
+template <class T, void (*Free)(T*)>
+struct RcDeleter {
+  void operator()(T* p) const { Free(p); }
+};
+using HeightfieldPtr = std::unique_ptr<rcHeightfield, RcDeleter<rcHeightfield, rcFreeHeightField>>;
+using CompactPtr = std::unique_ptr<rcCompactHeightfield,
+                                   RcDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using ContourPtr = std::unique_ptr<rcContourSet, RcDeleter<rcContourSet, rcFreeContourSet>>;
+using PolyMeshPtr = std::unique_ptr<rcPolyMesh, RcDeleter<rcPolyMesh, rcFreePolyMesh>>;
+using DetailPtr =
+    std::unique_ptr<rcPolyMeshDetail, RcDeleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
+
+// Keeps Recast's last error so a failed build can say why.
+class BuildContext : public rcContext {
+ public:
+  BuildContext() : rcContext(true) { enableTimer(false); }
+  std::string lastError;
+
+ protected:
+  void doLog(const rcLogCategory category, const char* msg, const int len) override {
+    if (category == RC_LOG_ERROR) lastError.assign(msg, static_cast<size_t>(len));
+  }
+};
+
+NavMeshBuild Fail(std::string what, const BuildContext& ctx) {
+  NavMeshBuild r;
+  r.ok = false;
+  r.error = std::move(what);
+  if (!ctx.lastError.empty()) r.error += " (" + ctx.lastError + ")";
+  return r;
+}
+
+}  // namespace
+
+std::string NavGeometry::AddShape(const std::vector<Vec3>& vertices,
+                                  const std::vector<int>& indices) {
+  if (indices.size() % 3 != 0) return "triangle index count is not a multiple of 3";
+  for (int i : indices)
+    if (i < 0 || static_cast<size_t>(i) >= vertices.size())
+      return "triangle index " + std::to_string(i) + " out of range";
+  for (const Vec3& v : vertices)
+    if (!Finite(v)) return "vertex is not a finite number";
+  if (indices.empty()) return {};
+
+  std::vector<int> tris = indices;
+  std::vector<int> welded = WeldedIds(vertices);
+  if (IsClosed(welded, tris)) {
+    // Signed volume about the centroid: negative means the shape was wound inward.
+    Vec3 c;
+    for (const Vec3& v : vertices) c += v;
+    c = c / static_cast<float>(vertices.size());
+    double volume = 0;
+    for (size_t t = 0; t < tris.size(); t += 3) {
+      Vec3 a = vertices[static_cast<size_t>(tris[t])] - c;
+      Vec3 b = vertices[static_cast<size_t>(tris[t + 1])] - c;
+      Vec3 d = vertices[static_cast<size_t>(tris[t + 2])] - c;
+      volume += static_cast<double>(Dot(a, Cross(b, d)));
+    }
+    if (volume < 0)
+      for (size_t t = 0; t < tris.size(); t += 3) std::swap(tris[t + 1], tris[t + 2]);
+  } else {
+    // No inside to protect, so each face may be walked on from whichever side looks up.
+    for (size_t t = 0; t < tris.size(); t += 3) {
+      Vec3 a = vertices[static_cast<size_t>(tris[t])];
+      Vec3 n = Cross(vertices[static_cast<size_t>(tris[t + 1])] - a,
+                     vertices[static_cast<size_t>(tris[t + 2])] - a);
+      if (n.y < 0) std::swap(tris[t + 1], tris[t + 2]);
+    }
+  }
+  AddRaw(vertices, tris);
+  return {};
+}
+
+void NavGeometry::AddRaw(const std::vector<Vec3>& vertices, const std::vector<int>& indices) {
+  const int base = static_cast<int>(vertices_.size() / 3);
+  vertices_.reserve(vertices_.size() + vertices.size() * 3);
+  for (const Vec3& v : vertices) {
+    vertices_.push_back(v.x);
+    vertices_.push_back(v.y);
+    vertices_.push_back(v.z);
+  }
+  indices_.reserve(indices_.size() + indices.size());
+  for (int i : indices) indices_.push_back(base + i);
+}
+
+void NavGeometry::AddBox(Vec3 center, Vec3 size) {
+  Vec3 h = size * 0.5f;
+  std::vector<Vec3> v;
+  for (int i = 0; i < 8; ++i)
+    v.push_back(center + Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+  // Faces wound so that Cross(b - a, c - a) points out of the box.
+  const std::vector<int> idx = {
+      0, 4, 6, 0, 6, 2,  // -x
+      1, 3, 7, 1, 7, 5,  // +x
+      0, 1, 5, 0, 5, 4,  // -y
+      2, 6, 7, 2, 7, 3,  // +y
+      0, 2, 3, 0, 3, 1,  // -z
+      4, 5, 7, 4, 7, 6,  // +z
+  };
+  AddRaw(v, idx);
+}
+
+NavMeshBuild BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s) {
+  BuildContext ctx;
+  NavMeshBuild result;
+  if (geometry.empty()) return result;
+  if (!(s.cellSize > 0) || !(s.cellHeight > 0) || s.vertsPerPoly < 3 ||
+      s.vertsPerPoly > DT_VERTS_PER_POLYGON)
+    return Fail("invalid navigation build settings", ctx);
+
+  const float* verts = geometry.vertexData().data();
+  const int nverts = static_cast<int>(geometry.vertexData().size() / 3);
+  const int* tris = geometry.indexData().data();
+  const int ntris = geometry.triangleCount();
+
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+  cfg.maxSimplificationError = s.edgeMaxError;
+  cfg.minRegionArea = s.regionMinSize * s.regionMinSize;
+  cfg.mergeRegionArea = s.regionMergeSize * s.regionMergeSize;
+  cfg.maxVertsPerPoly = s.vertsPerPoly;
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
+  cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+  rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (static_cast<long long>(cfg.width) * cfg.height > s.maxCells)
+    return Fail("navigation area too large: " + std::to_string(cfg.width) + " x " +
+                    std::to_string(cfg.height) + " cells",
+                ctx);
+  if (cfg.width <= 0 || cfg.height <= 0) return result;
+
+  HeightfieldPtr solid(rcAllocHeightfield());
+  if (!solid ||
+      !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return Fail("navigation heightfield allocation failed", ctx);
+  std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris, ntris, areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts, nverts, tris, areas.data(), ntris, *solid,
+                            cfg.walkableClimb))
+    return Fail("navigation rasterisation failed", ctx);
+
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+  CompactPtr chf(rcAllocCompactHeightfield());
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+    return Fail("navigation compact heightfield failed", ctx);
+  solid.reset();
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+    return Fail("navigation erosion failed", ctx);
+  if (!rcBuildDistanceField(&ctx, *chf)) return Fail("navigation distance field failed", ctx);
+  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+    return Fail("navigation regions failed", ctx);
+
+  ContourPtr cset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return Fail("navigation contours failed", ctx);
+  PolyMeshPtr pmesh(rcAllocPolyMesh());
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
+    return Fail("navigation polygon mesh failed", ctx);
+  DetailPtr dmesh(rcAllocPolyMeshDetail());
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                       cfg.detailSampleMaxError, *dmesh))
+    return Fail("navigation detail mesh failed", ctx);
+  chf.reset();
+  cset.reset();
+
+  if (pmesh->npolys == 0) return result;  // geometry, but nowhere to stand
+  if (pmesh->nverts >= 0xffff) return Fail("navigation mesh has too many vertices", ctx);
+  for (int i = 0; i < pmesh->npolys; ++i)
+    if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->flags[i] = kNavPolyWalk;
+
+  dtNavMeshCreateParams params{};
+  params.verts = pmesh->verts;
+  params.vertCount = pmesh->nverts;
+  params.polys = pmesh->polys;
+  params.polyAreas = pmesh->areas;
+  params.polyFlags = pmesh->flags;
+  params.polyCount = pmesh->npolys;
+  params.nvp = pmesh->nvp;
+  params.detailMeshes = dmesh->meshes;
+  params.detailVerts = dmesh->verts;
+  params.detailVertsCount = dmesh->nverts;
+  params.detailTris = dmesh->tris;
+  params.detailTriCount = dmesh->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  for (int i = 0; i < 3; ++i) {
+    params.bmin[i] = pmesh->bmin[i];
+    params.bmax[i] = pmesh->bmax[i];
+  }
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+
+  unsigned char* data = nullptr;
+  int dataSize = 0;
+  if (!dtCreateNavMeshData(&params, &data, &dataSize))
+    return Fail("navigation mesh data could not be created", ctx);
+  NavMeshPtr mesh(dtAllocNavMesh());
+  if (!mesh) {
+    dtFree(data);
+    return Fail("navigation mesh allocation failed", ctx);
+  }
+  if (dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    return Fail("navigation mesh could not be initialised", ctx);
+  }
+  result.mesh = std::move(mesh);
+  result.polyCount = pmesh->npolys;
+  return result;
+}
+
+}  // namespace ka
