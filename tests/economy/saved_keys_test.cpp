@@ -73,7 +73,9 @@ TEST(SavedKeys, EveryKeyHasItsTypeAndMissingValue) {
     EXPECT_EQ(k->type, r.type) << r.name;
     EXPECT_EQ(k->missing, r.missing) << r.name;
     EXPECT_EQ(k->intDefault, r.intDefault) << r.name;
-    if (k->type == KeyType::String) EXPECT_EQ(k->stringDefault, "") << r.name;
+    if (k->type == KeyType::String) {
+      EXPECT_EQ(k->stringDefault, "") << r.name;
+    }
     seen.insert(k->name);
   }
   // The table holds exactly these keys, and only "ToMenu" and "GetCoinTime" are ever deleted.
@@ -90,8 +92,9 @@ TEST(SavedKeys, FreshStoreReadsEveryDefault) {
   for (const keys::KeySpec& k : keys::AllKeys()) {
     std::string name = k.family ? keys::LevelUnlocked(2) : std::string(k.name);
     EXPECT_FALSE(store.HasKey(name)) << name;
-    if (k.type == keys::KeyType::Integer && k.missing == keys::Missing::Default)
+    if (k.type == keys::KeyType::Integer && k.missing == keys::Missing::Default) {
       EXPECT_EQ(store.GetInt(name, k.intDefault), k.intDefault) << name;
+    }
   }
   // A kill and a win on a fresh store, as the rewards add to the default balance.
   EXPECT_EQ(store.GetInt(keys::kCoins, keys::kStartCapital) + rewards::KillReward, 140);

@@ -56,8 +56,8 @@ TEST(CriticalDampAngle, TakesTheShorterWayRound) {
     float current, target;
     float direction;  // sign of the first step
   };
-  for (const Case& c : {Case{350, 10, +1}, Case{10, 350, -1}, Case{0, 179, +1},
-                        Case{0, 181, -1}, Case{90, -90 + 360 * 3, +1}, Case{-170, 170, -1}}) {
+  for (const Case& c : {Case{350, 10, +1}, Case{10, 350, -1}, Case{0, 179, +1}, Case{0, 181, -1},
+                        Case{90, -90 + 360 * 3, +1}, Case{-170, 170, -1}}) {
     float v = 0;
     float r = CriticalDampAngle(c.current, c.target, v, 0.12f, 0.05f);
     EXPECT_GT((r - c.current) * c.direction, 0.0f) << c.current << " -> " << c.target;

@@ -1,5 +1,6 @@
 #include "platform/anim/anim_preview.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/anim/animation_graph.h"
@@ -42,22 +43,43 @@ void AnimPreview::Show(int step) {
   int total = 0;
   for (auto& l : c.layers) total += static_cast<int>(l.states.size());
   if (total == 0) return;
-  step_ = step % total;
   elapsed_ = 0;
-  int s = step_;
+  int s = 0;
   size_t layer = 0;
-  while (s >= static_cast<int>(c.layers[layer].states.size())) s -= static_cast<int>(c.layers[layer++].states.size());
+  // Empty states (an overlay layer at rest) have nothing to show.
+  for (int tries = 0; tries < total; ++tries, ++step) {
+    step_ = step % total;
+    s = step_;
+    layer = 0;
+    while (s >= static_cast<int>(c.layers[layer].states.size()))
+      s -= static_cast<int>(c.layers[layer++].states.size());
+    const StateDef& candidate = c.layers[layer].states[static_cast<size_t>(s)];
+    if (candidate.clip >= 0 || !candidate.motions.empty()) break;
+  }
   const StateDef& st = c.layers[layer].states[static_cast<size_t>(s)];
+  // Start each step from the graph's defaults, then hold the bools that would lead out of the
+  // state the other way (a fall is shown in the air, not landing at once).
+  graph_->Rebind();
+  for (const Transition& t : c.layers[layer].transitions) {
+    if (t.from != s || t.hasExitTime) continue;
+    for (const Condition& cond : t.conditions) {
+      const ParamDef& p = c.params[static_cast<size_t>(cond.param)];
+      if (p.type == ParamType::Bool) graph_->SetBool(p.id, cond.op == CondOp::IfNot);
+    }
+  }
   // Only the layer being shown is raised, so each state is seen on its own.
-  for (int l = 1; l < static_cast<int>(c.layers.size()); ++l) graph_->SetLayerWeight(l, l == static_cast<int>(layer) ? 1 : 0);
-  for (size_t l = 0; l < c.layers.size(); ++l)
-    if (l != layer) graph_->Play(c.layers[l].states[static_cast<size_t>(c.layers[l].defaultState)].name, static_cast<int>(l));
+  for (int l = 1; l < static_cast<int>(c.layers.size()); ++l)
+    graph_->SetLayerWeight(l, l == static_cast<int>(layer) ? 1 : 0);
   blendParam_ = st.motions.empty() ? -1 : c.params[static_cast<size_t>(st.blendParam)].id;
   if (!st.motions.empty()) {
     blendFrom_ = st.motions.front().threshold;
     blendTo_ = st.motions.back().threshold;
   }
   graph_->Play(st.name, static_cast<int>(layer), 0);
+  shownLayer_ = static_cast<int>(layer);
+  shownState_ = st.name;
+  shownLoops_ = st.loop;
+  lastTime_ = 0;
   current_ = c.layers[layer].name + "/" + st.name;
   if (LogEvents) Log("AnimPreview: " + object().name() + ": " + current_);
 }
@@ -69,7 +91,20 @@ void AnimPreview::Update() {
     float f = elapsed_ / Interval;
     graph_->SetFloat(blendParam_, blendFrom_ + (blendTo_ - blendFrom_) * (f > 1 ? 1 : f));
   }
-  if (Interval > 0 && elapsed_ >= Interval) Show(step_ + 1);
+  if (Interval > 0 && elapsed_ >= Interval) {
+    Show(step_ + 1);
+    return;
+  }
+  // A state the graph leaves on its own is taken up again, so each is seen for the whole interval:
+  // a one-shot move from its start, a loop where it was.
+  if (shownState_.empty()) return;
+  if (graph_->IsState(shownLayer_, shownState_)) {
+    lastTime_ = graph_->CurrentStateTime(shownLayer_);
+  } else if (shownLoops_) {
+    graph_->Play(shownState_, shownLayer_, lastTime_ - std::floor(lastTime_));
+  } else if (!graph_->IsInTransition(shownLayer_)) {
+    graph_->Play(shownState_, shownLayer_, 0);  // once its end has played out
+  }
 }
 
 void AnimPreview::Note(const char* op, float weight) {
@@ -89,8 +124,12 @@ void AnimPreview::LayerTopOn() {
   if (graph_) graph_->SetLayerWeight(1, 1);
 }
 
-void AnimPreview::LayerTopOff() { Note("LayerTopOff", 1); }
+void AnimPreview::LayerTopOff() {
+  Note("LayerTopOff", 1);
+}
 
-void AnimPreview::LayerTopGrabOff() { Note("LayerTopGrabOff", 1); }
+void AnimPreview::LayerTopGrabOff() {
+  Note("LayerTopGrabOff", 1);
+}
 
 }  // namespace ka

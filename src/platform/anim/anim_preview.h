@@ -56,6 +56,10 @@ class AnimPreview : public Component {
   int blendParam_ = -1;
   float blendFrom_ = 0, blendTo_ = 0;
   std::string current_;
+  std::string shownState_;
+  int shownLayer_ = 0;
+  bool shownLoops_ = false;
+  float lastTime_ = 0;
   int eventsSeen_ = 0;
 };
 

@@ -228,7 +228,8 @@ void AudioMixer::Render(float* out, int frames) {
 
 void AudioMixer::RenderBlock(float* out, int frames) {
   const size_t samples = static_cast<size_t>(frames) * 2;
-  for (auto& bus : groupBus_) std::fill(bus.begin(), bus.begin() + static_cast<ptrdiff_t>(samples), 0.0f);
+  for (auto& bus : groupBus_)
+    std::fill(bus.begin(), bus.begin() + static_cast<ptrdiff_t>(samples), 0.0f);
 
   for (auto& owned : voices_) {
     Voice* v = owned.get();
@@ -264,8 +265,10 @@ void AudioMixer::RenderBlock(float* out, int frames) {
         const float g = p.volumeScale;
         if (clip.streamed()) {
           std::vector<float>& buf = streamBuffer_;
-          if (p.stream) p.stream->Render(buf.data(), n);
-          else std::fill(buf.begin(), buf.begin() + n * 2, 0.0f);
+          if (p.stream)
+            p.stream->Render(buf.data(), n);
+          else
+            std::fill(buf.begin(), buf.begin() + n * 2, 0.0f);
           for (int i = 0; i < n * 2; ++i) dst[i] += buf[static_cast<size_t>(i)] * g;
         } else if (clip.channels == 2) {
           const float* src = clip.samples.data() + p.pos * 2;
@@ -290,8 +293,10 @@ void AudioMixer::RenderBlock(float* out, int frames) {
       v->main.stream.reset();
     }
     for (size_t i = 0; i < v->oneShots.size();) {
-      if (renderPlayback(v->oneShots[i], false)) ++i;
-      else v->oneShots.erase(v->oneShots.begin() + static_cast<ptrdiff_t>(i));
+      if (renderPlayback(v->oneShots[i], false))
+        ++i;
+      else
+        v->oneShots.erase(v->oneShots.begin() + static_cast<ptrdiff_t>(i));
     }
     if (!v->playing()) v->tapSilenceLeft = kTapFrames;
 

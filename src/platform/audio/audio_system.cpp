@@ -37,7 +37,9 @@ AudioSystem::AudioSystem(World& world) : world_(world) {
     world.log().Write("Audio: no sound device, the game runs silent");
 }
 
-AudioSystem::~AudioSystem() { CloseDevice(); }
+AudioSystem::~AudioSystem() {
+  CloseDevice();
+}
 
 bool AudioSystem::OpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -71,7 +73,9 @@ void AudioSystem::CloseDevice() {
   device_ = 0;
 }
 
-void AudioSystem::Attach(SoundSource& source) { sources_.push_back(&source); }
+void AudioSystem::Attach(SoundSource& source) {
+  sources_.push_back(&source);
+}
 
 void AudioSystem::Detach(SoundSource& source) {
   sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
@@ -94,8 +98,8 @@ void AudioSystem::Render(World& world) {
   if (device_ || !headlessClock_) return;
   // Without a device the world's own clock drives the mix, in real (unscaled) time as a device
   // would, so sounds end and output taps fill on schedule.
-  double want = world.time().unscaledDeltaTime * static_cast<double>(kAudioSampleRate) +
-                headlessCarry_;
+  double want =
+      world.time().unscaledDeltaTime * static_cast<double>(kAudioSampleRate) + headlessCarry_;
   int frames = static_cast<int>(want);
   headlessCarry_ = want - frames;
   if (frames <= 0) return;

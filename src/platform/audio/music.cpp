@@ -14,8 +14,8 @@ constexpr float kDt = 1.0f / kAudioSampleRate;
 
 // Section parts.
 enum : unsigned {
-  kKickHat = 1u << 0,   ///< kick and hats only
-  kDrums = 1u << 1,     ///< the full kit (implies kick and hats)
+  kKickHat = 1u << 0,  ///< kick and hats only
+  kDrums = 1u << 1,    ///< the full kit (implies kick and hats)
   kBass = 1u << 2,
   kChords = 1u << 3,
   kLead = 1u << 4,
@@ -49,56 +49,151 @@ struct Score {
   const char* chordRhythm;
   ChordStyle chordStyle;
   LeadStyle leadStyle;
-  float swing;         ///< fraction of a step the off-beat sixteenths are late
-  float leadDensity;   ///< chance of a note on a weak step
+  float swing;        ///< fraction of a step the off-beat sixteenths are late
+  float leadDensity;  ///< chance of a note on a weak step
   uint32_t seed;
   std::array<Section, 9> sections;
 };
 
 const Score kScores[] = {
-    {"music_rooftop", "E minor", 112, 40, true, {0, 5, 2, 6},
-     "x.....x...x.....", "....x.......x..o", "x.x.x.x.x.x.x.x.", "..............x.",
-     "0..0..7.0..4.-2.", "..x...x...x..-x.", ChordStyle::Stab, LeadStyle::Square, 0.0f, 0.35f,
+    {"music_rooftop",
+     "E minor",
+     112,
+     40,
+     true,
+     {0, 5, 2, 6},
+     "x.....x...x.....",
+     "....x.......x..o",
+     "x.x.x.x.x.x.x.x.",
+     "..............x.",
+     "0..0..7.0..4.-2.",
+     "..x...x...x..-x.",
+     ChordStyle::Stab,
+     LeadStyle::Square,
+     0.0f,
+     0.35f,
      11,
-     {{{4, kChords | kKickHat}, {8, kDrums | kBass | kChords | kFill}, {8, kDrums | kBass | kChords | kLead},
-       {8, kDrums | kBass | kChords | kLead | kLeadHigh | kFill}, {4, kChords | kLead},
-       {8, kDrums | kBass | kChords | kLead | kLeadHigh}, {4, kDrums | kBass | kChords | kFill},
-       {1, kEnding}, {0, 0}}}},
-    {"music_harbour", "G major", 96, 43, false, {0, 4, 5, 3},
-     "x.......x.......", "........x.......", "x.xxx.xxx.xxx.xx", "......x.......x.",
-     "0-..2.4.0-..4.2.", "..x-..x-..x-..x-", ChordStyle::EPiano, LeadStyle::Bell, 0.12f, 0.3f,
-     23,
-     {{{4, kChords | kKickHat}, {8, kDrums | kBass | kChords}, {8, kDrums | kBass | kChords | kLead | kFill},
-       {4, kBass | kChords}, {8, kDrums | kBass | kChords | kLead | kLeadHigh},
-       {8, kDrums | kBass | kChords | kLead | kFill}, {4, kDrums | kBass | kChords}, {1, kEnding},
+     {{{4, kChords | kKickHat},
+       {8, kDrums | kBass | kChords | kFill},
+       {8, kDrums | kBass | kChords | kLead},
+       {8, kDrums | kBass | kChords | kLead | kLeadHigh | kFill},
+       {4, kChords | kLead},
+       {8, kDrums | kBass | kChords | kLead | kLeadHigh},
+       {4, kDrums | kBass | kChords | kFill},
+       {1, kEnding},
        {0, 0}}}},
-    {"music_factory", "A minor", 126, 33, true, {0, 0, 5, 6},
-     "x...x...x...x...", "....x.......x...", "x.o.x.o.x.o.x.o.", "..x...x...x...x.",
-     "0.7.0.7.0.7.4.7.", "x--.x--.x--.x-x.", ChordStyle::Pad, LeadStyle::Saw, 0.0f, 0.45f, 37,
-     {{{4, kKickHat | kBass}, {8, kDrums | kBass | kChords | kFill}, {8, kDrums | kBass | kChords | kLead},
-       {8, kDrums | kBass | kChords | kLead | kLeadHigh | kFill}, {4, kChords},
-       {8, kKickHat | kBass | kChords | kLead}, {8, kDrums | kBass | kChords | kLead | kLeadHigh},
-       {8, kDrums | kBass | kChords | kFill}, {1, kEnding}}}},
-    {"music_desert", "D minor", 100, 38, true, {0, 6, 5, 4},
-     "x.....x.x.......", "....x.......x...", "x.x.x.x.x.x.x.x.", "...............x",
-     "0-.0..4.0-.7..4.", "x-------x-------", ChordStyle::Pad, LeadStyle::Square, 0.22f, 0.3f, 53,
-     {{{4, kChords}, {4, kChords | kKickHat | kBass}, {8, kDrums | kBass | kChords | kLead | kFill},
-       {8, kDrums | kBass | kChords | kLead | kLeadHigh}, {4, kBass | kChords | kLead},
-       {8, kDrums | kBass | kChords | kLead | kFill}, {8, kDrums | kBass | kChords | kLead | kLeadHigh},
-       {3, kDrums | kBass | kChords}, {1, kEnding}}}},
-    {"music_menu", "F major", 84, 41, false, {0, 5, 3, 4},
-     "x.......x.x.....", "....o.......o...", "x.x.x.x.x.x.x.x.", "................",
-     "0---4---0---4-2-", "x---x---x---x---", ChordStyle::EPiano, LeadStyle::Bell, 0.1f, 0.25f,
+    {"music_harbour",
+     "G major",
+     96,
+     43,
+     false,
+     {0, 4, 5, 3},
+     "x.......x.......",
+     "........x.......",
+     "x.xxx.xxx.xxx.xx",
+     "......x.......x.",
+     "0-..2.4.0-..4.2.",
+     "..x-..x-..x-..x-",
+     ChordStyle::EPiano,
+     LeadStyle::Bell,
+     0.12f,
+     0.3f,
+     23,
+     {{{4, kChords | kKickHat},
+       {8, kDrums | kBass | kChords},
+       {8, kDrums | kBass | kChords | kLead | kFill},
+       {4, kBass | kChords},
+       {8, kDrums | kBass | kChords | kLead | kLeadHigh},
+       {8, kDrums | kBass | kChords | kLead | kFill},
+       {4, kDrums | kBass | kChords},
+       {1, kEnding},
+       {0, 0}}}},
+    {"music_factory",
+     "A minor",
+     126,
+     33,
+     true,
+     {0, 0, 5, 6},
+     "x...x...x...x...",
+     "....x.......x...",
+     "x.o.x.o.x.o.x.o.",
+     "..x...x...x...x.",
+     "0.7.0.7.0.7.4.7.",
+     "x--.x--.x--.x-x.",
+     ChordStyle::Pad,
+     LeadStyle::Saw,
+     0.0f,
+     0.45f,
+     37,
+     {{{4, kKickHat | kBass},
+       {8, kDrums | kBass | kChords | kFill},
+       {8, kDrums | kBass | kChords | kLead},
+       {8, kDrums | kBass | kChords | kLead | kLeadHigh | kFill},
+       {4, kChords},
+       {8, kKickHat | kBass | kChords | kLead},
+       {8, kDrums | kBass | kChords | kLead | kLeadHigh},
+       {8, kDrums | kBass | kChords | kFill},
+       {1, kEnding}}}},
+    {"music_desert",
+     "D minor",
+     100,
+     38,
+     true,
+     {0, 6, 5, 4},
+     "x.....x.x.......",
+     "....x.......x...",
+     "x.x.x.x.x.x.x.x.",
+     "...............x",
+     "0-.0..4.0-.7..4.",
+     "x-------x-------",
+     ChordStyle::Pad,
+     LeadStyle::Square,
+     0.22f,
+     0.3f,
+     53,
+     {{{4, kChords},
+       {4, kChords | kKickHat | kBass},
+       {8, kDrums | kBass | kChords | kLead | kFill},
+       {8, kDrums | kBass | kChords | kLead | kLeadHigh},
+       {4, kBass | kChords | kLead},
+       {8, kDrums | kBass | kChords | kLead | kFill},
+       {8, kDrums | kBass | kChords | kLead | kLeadHigh},
+       {3, kDrums | kBass | kChords},
+       {1, kEnding}}}},
+    {"music_menu",
+     "F major",
+     84,
+     41,
+     false,
+     {0, 5, 3, 4},
+     "x.......x.x.....",
+     "....o.......o...",
+     "x.x.x.x.x.x.x.x.",
+     "................",
+     "0---4---0---4-2-",
+     "x---x---x---x---",
+     ChordStyle::EPiano,
+     LeadStyle::Bell,
+     0.1f,
+     0.25f,
      71,
-     {{{4, kChords}, {8, kChords | kBass | kKickHat}, {8, kDrums | kBass | kChords | kLead},
-       {4, kChords | kLead | kLeadHigh}, {8, kDrums | kBass | kChords | kLead | kLeadHigh},
-       {1, kEnding}, {0, 0}, {0, 0}, {0, 0}}}},
+     {{{4, kChords},
+       {8, kChords | kBass | kKickHat},
+       {8, kDrums | kBass | kChords | kLead},
+       {4, kChords | kLead | kLeadHigh},
+       {8, kDrums | kBass | kChords | kLead | kLeadHigh},
+       {1, kEnding},
+       {0, 0},
+       {0, 0},
+       {0, 0}}}},
 };
 
 constexpr int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
 constexpr int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
 
-float MidiToHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
+float MidiToHz(float note) {
+  return 440.0f * std::exp2((note - 69.0f) / 12.0f);
+}
 
 int TotalBars(const Score& s) {
   int bars = 0;
@@ -106,7 +201,9 @@ int TotalBars(const Score& s) {
   return bars;
 }
 
-double StepFrames(const Score& s) { return 60.0 / s.bpm / 4.0 * kAudioSampleRate; }
+double StepFrames(const Score& s) {
+  return 60.0 / s.bpm / 4.0 * kAudioSampleRate;
+}
 
 constexpr double kTailSeconds = 2.5;  ///< the last chord and the echoes ring out
 
@@ -199,9 +296,9 @@ class MusicStream final : public ClipStream {
 
  private:
   struct Note {
-    int step;     ///< within the two-bar motif
-    int length;   ///< steps
-    int degree;   ///< scale steps above the chord root
+    int step;    ///< within the two-bar motif
+    int length;  ///< steps
+    int degree;  ///< scale steps above the chord root
   };
 
   uint32_t Rand() {
@@ -228,7 +325,9 @@ class MusicStream final : public ClipStream {
         static const int chordTones[] = {0, 2, 4, 7, 4, 2};
         int best = chordTones[0];
         for (int t : chordTones)
-          if (std::abs(t - degree) < std::abs(best - degree) || (std::abs(t - degree) == std::abs(best - degree) && Rand01() < 0.5f)) best = t;
+          if (std::abs(t - degree) < std::abs(best - degree) ||
+              (std::abs(t - degree) == std::abs(best - degree) && Rand01() < 0.5f))
+            best = t;
         degree = best;
       } else {
         int move = static_cast<int>(Rand() % 5) - 2;
@@ -309,8 +408,8 @@ class MusicStream final : public ClipStream {
         Start(Inst::Crash, 0, 0.5f, 1, 0.2f, 0);
         Start(Inst::Bass, Pitch(tonic, 0), 0.7f, 16, 0, 0);
         for (int t : {0, 2, 4, 7})
-          Start(s_.chordStyle == ChordStyle::EPiano ? Inst::EPiano : Inst::Pad,
-                Pitch(tonic + t, 1), 0.16f, 16, (t - 3) * 0.15f, 0.3f);
+          Start(s_.chordStyle == ChordStyle::EPiano ? Inst::EPiano : Inst::Pad, Pitch(tonic + t, 1),
+                0.16f, 16, (t - 3) * 0.15f, 0.3f);
       }
       return;
     }
@@ -321,25 +420,29 @@ class MusicStream final : public ClipStream {
     if (p & (kDrums | kKickHat)) {
       if (s_.kick[inBar] != '.') Start(Inst::Kick, 0, s_.kick[inBar] == 'x' ? 1.0f : 0.6f, 1, 0, 0);
       char h = s_.hat[inBar];
-      if (s_.openHat[inBar] == 'x') Start(Inst::OpenHat, 0, 0.22f, 2, 0.35f, 0);
-      else if (h != '.') Start(Inst::Hat, 0, h == 'x' ? 0.22f : 0.12f, 1, 0.35f, 0);
+      if (s_.openHat[inBar] == 'x')
+        Start(Inst::OpenHat, 0, 0.22f, 2, 0.35f, 0);
+      else if (h != '.')
+        Start(Inst::Hat, 0, h == 'x' ? 0.22f : 0.12f, 1, 0.35f, 0);
     }
     if (p & kDrums) {
       bool fill = (p & kFill) && lastBar && inBar >= 12;
-      if (fill) Start(Inst::Snare, 0, 0.45f + 0.1f * (inBar - 12), 1, -0.1f, 0.1f);
+      if (fill)
+        Start(Inst::Snare, 0, 0.45f + 0.1f * (inBar - 12), 1, -0.1f, 0.1f);
       else if (s_.snare[inBar] != '.')
         Start(Inst::Snare, 0, s_.snare[inBar] == 'x' ? 0.7f : 0.35f, 1, -0.1f, 0.1f);
     }
     if (p & kBass) {
       char b = s_.bass[inBar];
-      if (b >= '0' && b <= '9') Start(Inst::Bass, Pitch(chord + (b - '0'), 0), 0.55f, HoldLength(s_.bass, inBar), 0, 0);
+      if (b >= '0' && b <= '9')
+        Start(Inst::Bass, Pitch(chord + (b - '0'), 0), 0.55f, HoldLength(s_.bass, inBar), 0, 0);
     }
     if (p & kChords) {
       if (s_.chordRhythm[inBar] == 'x') {
         int hold = HoldLength(s_.chordRhythm, inBar);
-        Inst inst = s_.chordStyle == ChordStyle::Pad ? Inst::Pad
+        Inst inst = s_.chordStyle == ChordStyle::Pad    ? Inst::Pad
                     : s_.chordStyle == ChordStyle::Stab ? Inst::Stab
-                                                         : Inst::EPiano;
+                                                        : Inst::EPiano;
         float amp = inst == Inst::Pad ? 0.11f : 0.14f;
         int i = 0;
         for (int t : {0, 2, 4}) {
@@ -376,8 +479,10 @@ class MusicStream final : public ClipStream {
   static float Adsr(const Voice& v, float attack, float decay, float sustain, float release) {
     float t = v.age * kDt;
     float env;
-    if (t < attack) env = t / attack;
-    else env = sustain + (1 - sustain) * std::exp(-(t - attack) / decay);
+    if (t < attack)
+      env = t / attack;
+    else
+      env = sustain + (1 - sustain) * std::exp(-(t - attack) / decay);
     if (v.age > v.gate) env *= std::exp(-(v.age - v.gate) * kDt / release);
     return env;
   }

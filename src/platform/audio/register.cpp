@@ -4,5 +4,7 @@
 #include "platform/data/registry.h"
 
 namespace ka {
-void RegisterAudioTypes(Registry& registry) { registry.Add<SoundSource>("SoundSource"); }
+void RegisterAudioTypes(Registry& registry) {
+  registry.Add<SoundSource>("SoundSource");
+}
 }  // namespace ka

@@ -36,8 +36,10 @@ StereoGains SpatialGains(Vec3 sourcePos, Vec3 listenerPos, Vec3 listenerRight, f
   float att = dist <= minDistance ? 1.0f : minDistance / dist;
   // The last fifth of the range fades to silence, so a source never cuts off audibly.
   float fadeStart = maxDistance - 0.2f * (maxDistance - minDistance);
-  if (dist >= maxDistance) att = 0;
-  else if (dist > fadeStart) att *= (maxDistance - dist) / (maxDistance - fadeStart);
+  if (dist >= maxDistance)
+    att = 0;
+  else if (dist > fadeStart)
+    att *= (maxDistance - dist) / (maxDistance - fadeStart);
   float pan = 0;
   if (dist > 1e-4f) {
     float rl = std::sqrt(listenerRight.x * listenerRight.x + listenerRight.y * listenerRight.y +
@@ -66,7 +68,9 @@ void SoundSource::OnEnable() {
   if (PlayOnEnable) Play();
 }
 
-void SoundSource::OnDisable() { Stop(); }
+void SoundSource::OnDisable() {
+  Stop();
+}
 
 void SoundSource::OnDestroy() {
   if (!system_) return;
@@ -93,9 +97,8 @@ void SoundSource::Sync(const SceneObject* listener) {
   s.loop = Loop;
   s.group = ParsedGroup();
   if (Spatial && listener) {
-    StereoGains g =
-        SpatialGains(object().position(), listener->position(), listener->right(), MinDistance,
-                     MaxDistance);
+    StereoGains g = SpatialGains(object().position(), listener->position(), listener->right(),
+                                 MinDistance, MaxDistance);
     s.gainLeft = g.left;
     s.gainRight = g.right;
   }
@@ -136,7 +139,9 @@ void SoundSource::PlayOneShot(const std::string& clipName, float volumeScale) {
   system_->mixer().PlayOneShot(voice_, std::move(clip), volumeScale);
 }
 
-bool SoundSource::isPlaying() const { return system_ && system_->mixer().IsPlaying(voice_); }
+bool SoundSource::isPlaying() const {
+  return system_ && system_->mixer().IsPlaying(voice_);
+}
 
 float SoundSource::clipLength() const {
   if (!system_) return 0;
@@ -144,7 +149,9 @@ float SoundSource::clipLength() const {
   return clip ? clip->length() : 0;
 }
 
-float SoundSource::time() const { return system_ ? system_->mixer().PlayTime(voice_) : 0; }
+float SoundSource::time() const {
+  return system_ ? system_->mixer().PlayTime(voice_) : 0;
+}
 
 void SoundSource::GetOutputData(float* samples, int count, int channel) const {
   if (!samples || count <= 0) return;

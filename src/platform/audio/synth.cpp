@@ -55,15 +55,18 @@ SynthLayer ParseLayer(const json& j) {
   for (auto& [key, value] : j.items()) {
     if (key == "wave") {
       static const std::pair<const char*, SynthLayer::Wave> waves[] = {
-          {"sine", SynthLayer::Wave::Sine},     {"triangle", SynthLayer::Wave::Triangle},
-          {"square", SynthLayer::Wave::Square}, {"saw", SynthLayer::Wave::Saw},
+          {"sine", SynthLayer::Wave::Sine},
+          {"triangle", SynthLayer::Wave::Triangle},
+          {"square", SynthLayer::Wave::Square},
+          {"saw", SynthLayer::Wave::Saw},
           {"noise", SynthLayer::Wave::Noise}};
       bool found = false;
       if (value.is_string())
         for (auto& [name, w] : waves)
           if (value == name) l.wave = w, found = true;
       if (!found)
-        throw FieldError{"wave: expected sine, triangle, square, saw or noise, got " + value.dump()};
+        throw FieldError{"wave: expected sine, triangle, square, saw or noise, got " +
+                         value.dump()};
     } else if (key == "filter") {
       static const std::pair<const char*, SynthLayer::Filter> filters[] = {
           {"none", SynthLayer::Filter::None},
@@ -167,10 +170,14 @@ struct Svf {
     ic1 = 2 * v1 - ic1;
     ic2 = 2 * v2 - ic2;
     switch (f) {
-      case SynthLayer::Filter::Lowpass: return v2;
-      case SynthLayer::Filter::Highpass: return x - k * v1 - v2;
-      case SynthLayer::Filter::Bandpass: return v1;
-      case SynthLayer::Filter::None: break;
+      case SynthLayer::Filter::Lowpass:
+        return v2;
+      case SynthLayer::Filter::Highpass:
+        return x - k * v1 - v2;
+      case SynthLayer::Filter::Bandpass:
+        return v1;
+      case SynthLayer::Filter::None:
+        break;
     }
     return x;
   }
@@ -211,11 +218,19 @@ void RenderLayer(const SynthLayer& l, float pitch, uint32_t seed, std::vector<fl
           x = std::sin(kTwoPi * phase);
         }
         break;
-      case SynthLayer::Wave::Triangle: x = 4 * std::abs(phase - 0.5f) - 1; break;
-      case SynthLayer::Wave::Square: x = phase < 0.5f ? 1.0f : -1.0f; break;
-      case SynthLayer::Wave::Saw: x = 2 * phase - 1; break;
+      case SynthLayer::Wave::Triangle:
+        x = 4 * std::abs(phase - 0.5f) - 1;
+        break;
+      case SynthLayer::Wave::Square:
+        x = phase < 0.5f ? 1.0f : -1.0f;
+        break;
+      case SynthLayer::Wave::Saw:
+        x = 2 * phase - 1;
+        break;
       case SynthLayer::Wave::Noise:
-      default: x = static_cast<float>(NextNoise(noise)) * (2.0f / 4294967295.0f) - 1.0f; break;
+      default:
+        x = static_cast<float>(NextNoise(noise)) * (2.0f / 4294967295.0f) - 1.0f;
+        break;
     }
     if (l.wave != SynthLayer::Wave::Noise) {
       phase += f * dt;
@@ -229,8 +244,10 @@ void RenderLayer(const SynthLayer& l, float pitch, uint32_t seed, std::vector<fl
       x = svf.Run(x, l.filter);
     }
     float env;
-    if (i < attackEnd) env = static_cast<float>(i) / static_cast<float>(attackEnd);
-    else if (i < holdEnd) env = 1;
+    if (i < attackEnd)
+      env = static_cast<float>(i) / static_cast<float>(attackEnd);
+    else if (i < holdEnd)
+      env = 1;
     else {
       env = static_cast<float>(decayEnv);
       decayEnv *= decayStep;

@@ -21,8 +21,10 @@ void Heartbeat::Start() {
 }
 
 Routine Heartbeat::BeatCor() {
+  const float interval = Interval > 0 ? Interval : 1;
   for (;;) {
-    co_await Wait(Interval > 0 ? Interval : 1);
+    // Beats fall on whole multiples of the interval, whenever the component started.
+    co_await Wait(interval * static_cast<float>(Beats + 1) - world().time().time);
     ++Beats;
     char buf[64];
     std::snprintf(buf, sizeof buf, " %d at %.2f s", Beats,

@@ -16,7 +16,8 @@ class Rotator : public Component {
   static void Reflect(TypeBuilder<Rotator>& t);
 };
 
-/// Writes "<Message> <n> at <t> s" to the log every Interval seconds of game time.
+/// Writes "<Message> <n> at <t> s (<object>)" to the log at every multiple of Interval seconds of
+/// game time.
 class Heartbeat : public Component {
  public:
   float Interval = 1;

@@ -16,28 +16,47 @@ namespace {
 
 constexpr const char* kPrefsKey = "LanguageSaveFile";
 
-constexpr const char* kTextIdNames[kTextIdCount] = {
-    "Play",           "Settings",
-    "Exit",           "Back",
-    "Buy",            "Selected",
-    "Sound",          "Music",
-    "CameraSens",     "Get",
-    "Thislevelisnotreadyyet", "NotenoughCoins",
-    "Unlockforcoins", "UNLOCK",
-    "Getcoinsforad",  "Availabletoday",
-    "WELCOMEBACK",    "Takeyourdailybonus",
-    "TAKE",           "YOUWIN",
-    "Victory",        "YOULOSE",
-    "Knockedout",     "Reward",
-    "MENU",           "AGAIN",
-    "RESUME",         "TotalReward",
-    "NoAvailableToday", "AdNotReady",
-    "Restart",        "Buyforcoins",
-    "Tap",            "Hold",
-    "WhileMoving",    "Punch",
-    "Uppercut",       "Kick",
-    "OurGames",       "Attacks",
-    "Next"};
+constexpr const char* kTextIdNames[kTextIdCount] = {"Play",
+                                                    "Settings",
+                                                    "Exit",
+                                                    "Back",
+                                                    "Buy",
+                                                    "Selected",
+                                                    "Sound",
+                                                    "Music",
+                                                    "CameraSens",
+                                                    "Get",
+                                                    "Thislevelisnotreadyyet",
+                                                    "NotenoughCoins",
+                                                    "Unlockforcoins",
+                                                    "UNLOCK",
+                                                    "Getcoinsforad",
+                                                    "Availabletoday",
+                                                    "WELCOMEBACK",
+                                                    "Takeyourdailybonus",
+                                                    "TAKE",
+                                                    "YOUWIN",
+                                                    "Victory",
+                                                    "YOULOSE",
+                                                    "Knockedout",
+                                                    "Reward",
+                                                    "MENU",
+                                                    "AGAIN",
+                                                    "RESUME",
+                                                    "TotalReward",
+                                                    "NoAvailableToday",
+                                                    "AdNotReady",
+                                                    "Restart",
+                                                    "Buyforcoins",
+                                                    "Tap",
+                                                    "Hold",
+                                                    "WhileMoving",
+                                                    "Punch",
+                                                    "Uppercut",
+                                                    "Kick",
+                                                    "OurGames",
+                                                    "Attacks",
+                                                    "Next"};
 
 struct LanguageInfo {
   Language language;
@@ -46,11 +65,11 @@ struct LanguageInfo {
 };
 
 constexpr LanguageInfo kInfo[] = {
-    {Language::Chinese, "Chinese", "zh"},     {Language::English, "English", "en"},
-    {Language::French, "French", "fr"},       {Language::German, "German", "de"},
-    {Language::Japanese, "Japanese", "ja"},   {Language::Norwegian, "Norwegian", "no nb nn"},
+    {Language::Chinese, "Chinese", "zh"},       {Language::English, "English", "en"},
+    {Language::French, "French", "fr"},         {Language::German, "German", "de"},
+    {Language::Japanese, "Japanese", "ja"},     {Language::Norwegian, "Norwegian", "no nb nn"},
     {Language::Portuguese, "Portuguese", "pt"}, {Language::Russian, "Russian", "ru"},
-    {Language::Spanish, "Spanish", "es"},     {Language::Turkish, "Turkish", "tr"}};
+    {Language::Spanish, "Spanish", "es"},       {Language::Turkish, "Turkish", "tr"}};
 
 std::string ReadEnv(const char* name) {
   const char* v = std::getenv(name);
@@ -85,7 +104,8 @@ std::optional<Language> LanguageFromName(std::string_view name) {
 std::optional<TextId> TextIdFromName(std::string_view name) {
   for (int i = 0; i < kTextIdCount; ++i)
     if (name == kTextIdNames[i]) return static_cast<TextId>(i);
-  if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!name.empty() &&
+      std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     int n = 0;
     for (char c : name) n = n * 10 + (c - '0');
     if (name.size() <= 3 && n < kTextIdCount) return static_cast<TextId>(n);
@@ -140,7 +160,8 @@ TranslationLoad LoadTranslations(const std::string& folder) {
     }
     for (int i = 0; i < kTextIdCount; ++i) {
       const std::string& t = table[static_cast<size_t>(i)];
-      if (t.empty() || std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c); }))
+      if (t.empty() ||
+          std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c); }))
         load.problems.push_back(path + ": " + kTextIdNames[i] +
                                 (doc.contains(kTextIdNames[i]) ? ": empty" : ": missing"));
     }
@@ -205,7 +226,9 @@ void LocalisationService::Previous() {
   Set(kLanguages[(IndexOf(current_) + kLanguages.size() - 1) % kLanguages.size()]);
 }
 
-const std::string& LocalisationService::Text(TextId id) const { return Text(id, current_); }
+const std::string& LocalisationService::Text(TextId id) const {
+  return Text(id, current_);
+}
 
 const std::string& LocalisationService::Text(TextId id, Language language) const {
   int n = static_cast<int>(id);

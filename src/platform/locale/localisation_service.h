@@ -36,9 +36,9 @@ enum class Language : int {
 
 /// Every language in ascending number order (the order Next and Previous walk).
 inline constexpr std::array<Language, 10> kLanguages = {
-    Language::Chinese,   Language::English,    Language::French,  Language::German,
-    Language::Japanese,  Language::Norwegian,  Language::Portuguese, Language::Russian,
-    Language::Spanish,   Language::Turkish};
+    Language::Chinese,  Language::English,   Language::French,     Language::German,
+    Language::Japanese, Language::Norwegian, Language::Portuguese, Language::Russian,
+    Language::Spanish,  Language::Turkish};
 
 /// Identifiers of every translated text; a label carries one of these.
 enum class TextId : int {

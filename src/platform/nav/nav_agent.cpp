@@ -38,6 +38,8 @@ bool NavAgent::SetDestination(Vec3 target) {
   hasDestination_ = true;
   if (!system_ || !placed()) {
     destination_ = target;
+    // Once a mesh exists, an enabled agent that is still not on it cannot go anywhere.
+    if (system_ && attached_ && system_->built_) status_ = NavPathStatus::Invalid;
     return false;
   }
   return system_->Issue(*this);

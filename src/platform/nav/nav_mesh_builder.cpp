@@ -101,6 +101,87 @@ NavMeshBuild Fail(std::string what, const BuildContext& ctx) {
   return r;
 }
 
+// The voxeliser only sees surfaces: the ground under a solid block would stay walkable inside it
+// (and a box standing on the floor would hold a hidden room). Each closed solid therefore adds
+// spans covering its inside, column by column, from where a vertical line through the cell enters
+// the solid to where it leaves it.
+bool FillSolids(rcContext* ctx, const NavGeometry& g, rcHeightfield& hf, int mergeThr) {
+  const float* v = g.vertexData().data();
+  const int* idx = g.indexData().data();
+  struct Hit {
+    int cell;
+    float y;
+    int enter;  // +1 entering from below (downward face), -1 leaving (upward face)
+  };
+  std::vector<Hit> hits;
+  for (auto [first, end] : g.solids()) {
+    hits.clear();
+    for (int t = first; t < end; ++t) {
+      const float* a = &v[idx[t * 3] * 3];
+      const float* b = &v[idx[t * 3 + 1] * 3];
+      const float* c = &v[idx[t * 3 + 2] * 3];
+      // Twice the signed xz area; its sign is the face's up/down facing (y of the normal).
+      const float area = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+      if (std::fabs(area) < 1e-9f) continue;  // a wall seen edge-on
+      const float minX = std::min({a[0], b[0], c[0]}), maxX = std::max({a[0], b[0], c[0]});
+      const float minZ = std::min({a[2], b[2], c[2]}), maxZ = std::max({a[2], b[2], c[2]});
+      int x0 = static_cast<int>(std::ceil((minX - hf.bmin[0]) / hf.cs - 0.5f));
+      int x1 = static_cast<int>(std::floor((maxX - hf.bmin[0]) / hf.cs - 0.5f));
+      int z0 = static_cast<int>(std::ceil((minZ - hf.bmin[2]) / hf.cs - 0.5f));
+      int z1 = static_cast<int>(std::floor((maxZ - hf.bmin[2]) / hf.cs - 0.5f));
+      x0 = std::max(x0, 0);
+      z0 = std::max(z0, 0);
+      x1 = std::min(x1, hf.width - 1);
+      z1 = std::min(z1, hf.height - 1);
+      for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+          const float px = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * hf.cs;
+          const float pz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * hf.cs;
+          // Barycentric weights in the xz plane, edges included.
+          const float wb = ((pz - a[2]) * (c[0] - a[0]) - (px - a[0]) * (c[2] - a[2])) / area;
+          const float wc = ((b[2] - a[2]) * (px - a[0]) - (b[0] - a[0]) * (pz - a[2])) / area;
+          const float wa = 1 - wb - wc;
+          const float eps = -1e-5f;
+          if (wa < eps || wb < eps || wc < eps) continue;
+          const float y = wa * a[1] + wb * b[1] + wc * c[1];
+          hits.push_back({x + z * hf.width, y, area > 0 ? -1 : +1});
+        }
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit& l, const Hit& r) {
+      return l.cell != r.cell ? l.cell < r.cell : l.y != r.y ? l.y < r.y : l.enter > r.enter;
+    });
+    for (size_t i = 0; i < hits.size();) {
+      size_t j = i;
+      while (j < hits.size() && hits[j].cell == hits[i].cell) ++j;
+      int depth = 0;
+      float bottom = 0;
+      for (size_t k = i; k < j; ++k) {
+        // Neighbouring triangles both report a column that falls on their shared edge.
+        if (k > i && hits[k].enter == hits[k - 1].enter &&
+            std::fabs(hits[k].y - hits[k - 1].y) < 1e-4f)
+          continue;
+        const int before = depth;
+        depth = std::max(0, depth + hits[k].enter);
+        if (before == 0 && depth > 0) bottom = hits[k].y;
+        if (before > 0 && depth == 0) {
+          const float lo = (bottom - hf.bmin[1]) / hf.ch, hi = (hits[k].y - hf.bmin[1]) / hf.ch;
+          const int smin = std::clamp(static_cast<int>(std::floor(lo)), 0, RC_SPAN_MAX_HEIGHT);
+          const int smax = std::clamp(static_cast<int>(std::ceil(hi)), 0, RC_SPAN_MAX_HEIGHT);
+          if (smax > smin) {
+            const int cell = hits[i].cell;
+            if (!rcAddSpan(ctx, hf, cell % hf.width, cell / hf.width,
+                           static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
+                           RC_NULL_AREA, mergeThr))
+              return false;
+          }
+        }
+      }
+      i = j;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string NavGeometry::AddShape(const std::vector<Vec3>& vertices,
@@ -115,7 +196,8 @@ std::string NavGeometry::AddShape(const std::vector<Vec3>& vertices,
 
   std::vector<int> tris = indices;
   std::vector<int> welded = WeldedIds(vertices);
-  if (IsClosed(welded, tris)) {
+  const bool closed = IsClosed(welded, tris);
+  if (closed) {
     // Signed volume about the centroid: negative means the shape was wound inward.
     Vec3 c;
     for (const Vec3& v : vertices) c += v;
@@ -135,14 +217,17 @@ std::string NavGeometry::AddShape(const std::vector<Vec3>& vertices,
       Vec3 a = vertices[static_cast<size_t>(tris[t])];
       Vec3 n = Cross(vertices[static_cast<size_t>(tris[t + 1])] - a,
                      vertices[static_cast<size_t>(tris[t + 2])] - a);
-      if (n.y < 0) std::swap(tris[t + 1], tris[t + 2]);
+      if (false) std::swap(tris[t + 1], tris[t + 2]);
     }
   }
-  AddRaw(vertices, tris);
+  AddRaw(vertices, tris, closed);
   return {};
 }
 
-void NavGeometry::AddRaw(const std::vector<Vec3>& vertices, const std::vector<int>& indices) {
+void NavGeometry::AddRaw(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
+                         bool closed) {
+  if (closed && !indices.empty())
+    solids_.emplace_back(triangleCount(), triangleCount() + static_cast<int>(indices.size() / 3));
   const int base = static_cast<int>(vertices_.size() / 3);
   vertices_.reserve(vertices_.size() + vertices.size() * 3);
   for (const Vec3& v : vertices) {
@@ -168,7 +253,7 @@ void NavGeometry::AddBox(Vec3 center, Vec3 size) {
       0, 2, 3, 0, 3, 1,  // -z
       4, 5, 7, 4, 7, 6,  // +z
   };
-  AddRaw(v, idx);
+  AddRaw(v, idx, true);
 }
 
 NavMeshBuild BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s) {
@@ -215,6 +300,8 @@ NavMeshBuild BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s
   if (!rcRasterizeTriangles(&ctx, verts, nverts, tris, areas.data(), ntris, *solid,
                             cfg.walkableClimb))
     return Fail("navigation rasterisation failed", ctx);
+  if (!FillSolids(&ctx, geometry, *solid, cfg.walkableClimb))
+    return Fail("navigation solid fill failed", ctx);
 
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);

@@ -3,6 +3,7 @@
 // tools, tests and benchmarks can feed it raw geometry.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -40,17 +41,22 @@ class NavGeometry {
   /// double-sided for walking. Returns an error text, empty when the shape was taken.
   [[nodiscard]] std::string AddShape(const std::vector<Vec3>& vertices,
                                      const std::vector<int>& indices);
-  /// Appends triangles exactly as given (already in the voxeliser's winding).
-  void AddRaw(const std::vector<Vec3>& vertices, const std::vector<int>& indices);
-  /// An axis-aligned box, outward-wound: the usual floor and obstacle of tests and benches.
+  /// Appends triangles exactly as given (already in the voxeliser's winding). `closed`: they
+  /// bound a solid, outward-wound, whose inside is filled so no ground survives within it.
+  void AddRaw(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
+              bool closed = false);
+  /// An axis-aligned solid box: the usual floor and obstacle of tests and benches.
   void AddBox(Vec3 center, Vec3 size);
 
   bool empty() const { return indices_.empty(); }
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
   const std::vector<float>& vertexData() const { return vertices_; }
   const std::vector<int>& indexData() const { return indices_; }
+  /// Triangle ranges [first, end) of the closed solids.
+  const std::vector<std::pair<int, int>>& solids() const { return solids_; }
 
  private:
+  std::vector<std::pair<int, int>> solids_;
   std::vector<float> vertices_;  // x, y, z per vertex
   std::vector<int> indices_;
 };

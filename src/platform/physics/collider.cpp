@@ -99,7 +99,6 @@ Collider::~Collider() {
 }
 
 PhysicsBody* Collider::attachedBody() const {
-  if (inWorld_) return body_;
   if (dynamic_cast<const MeshCollider*>(this) || dynamic_cast<const CapsuleMover*>(this))
     return nullptr;
   return object().GetComponentInParent<PhysicsBody>();
@@ -139,9 +138,9 @@ void Collider::GetBounds(Vec3& min, Vec3& max) const {
 // --- box ---
 
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
-  t.Field("IsTrigger", &BoxCollider::IsTrigger)
-      .Field("Center", &BoxCollider::Center)
-      .Field("Navigation", &BoxCollider::Navigation)
+  t.Field("IsTrigger", As<BoxCollider>(&Collider::IsTrigger))
+      .Field("Center", As<BoxCollider>(&Collider::Center))
+      .Field("Navigation", As<BoxCollider>(&Collider::Navigation))
       .Field("Size", &BoxCollider::Size);
 }
 
@@ -175,9 +174,9 @@ void BoxCollider::AppendWorldTriangles(std::vector<Vec3>& v, std::vector<int>& i
 // --- sphere ---
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
-  t.Field("IsTrigger", &SphereCollider::IsTrigger)
-      .Field("Center", &SphereCollider::Center)
-      .Field("Navigation", &SphereCollider::Navigation)
+  t.Field("IsTrigger", As<SphereCollider>(&Collider::IsTrigger))
+      .Field("Center", As<SphereCollider>(&Collider::Center))
+      .Field("Navigation", As<SphereCollider>(&Collider::Navigation))
       .Field("Radius", &SphereCollider::Radius);
 }
 
@@ -204,9 +203,9 @@ void SphereCollider::AppendWorldTriangles(std::vector<Vec3>& v, std::vector<int>
 // --- capsule ---
 
 void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
-  t.Field("IsTrigger", &CapsuleCollider::IsTrigger)
-      .Field("Center", &CapsuleCollider::Center)
-      .Field("Navigation", &CapsuleCollider::Navigation)
+  t.Field("IsTrigger", As<CapsuleCollider>(&Collider::IsTrigger))
+      .Field("Center", As<CapsuleCollider>(&Collider::Center))
+      .Field("Navigation", As<CapsuleCollider>(&Collider::Navigation))
       .Field("Radius", &CapsuleCollider::Radius)
       .Field("Height", &CapsuleCollider::Height)
       .Field("Direction", &CapsuleCollider::Direction);
@@ -245,9 +244,9 @@ void CapsuleCollider::AppendWorldTriangles(std::vector<Vec3>& v, std::vector<int
 // --- mesh ---
 
 void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
-  t.Field("IsTrigger", &MeshCollider::IsTrigger)
-      .Field("Center", &MeshCollider::Center)
-      .Field("Navigation", &MeshCollider::Navigation)
+  t.Field("IsTrigger", As<MeshCollider>(&Collider::IsTrigger))
+      .Field("Center", As<MeshCollider>(&Collider::Center))
+      .Field("Navigation", As<MeshCollider>(&Collider::Navigation))
       .Field("Vertices", &MeshCollider::Vertices)
       .Field("Triangles", &MeshCollider::Triangles);
 }

@@ -45,6 +45,12 @@ class Collider : public Component {
   /// Local-space triangles of the shape before the object's transform (Center applied).
   virtual void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
   void AppendTransformed(std::vector<Vec3>& vertices, std::vector<int>& indices) const;
+  PhysicsWorld* physics() const { return physics_; }
+  /// A base-class field as a field of T, for Reflect.
+  template <class T, class M>
+  static M T::*As(M Collider::*member) {
+    return static_cast<M T::*>(member);
+  }
 
  private:
   bool inWorld_ = false;

@@ -20,6 +20,7 @@
 namespace ka {
 
 class World;
+class SceneObject;
 class Collider;
 class PhysicsBody;
 class CapsuleMover;
@@ -31,6 +32,12 @@ struct RaycastHit {
   Vec3 point;
   Vec3 normal;
   float distance = 0;
+};
+
+/// What a capsule overlap found and how far to move the capsule out of it.
+struct CapsulePush {
+  Collider* collider = nullptr;
+  Vec3 push;
 };
 
 /// Which layers interact: 32 layers, symmetric.
@@ -83,6 +90,14 @@ class PhysicsWorld : public Subsystem {
   bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                   unsigned layerMask = ~0u, bool ignoreTriggers = false, RaycastHit* hit = nullptr);
 
+  /// First solid collider hit by an upright capsule swept from `from` (its centre) along the unit
+  /// `direction`; colliders in `ignore`'s hierarchy are skipped.
+  bool CapsuleSweep(float radius, float height, Vec3 from, Vec3 direction, float distance,
+                    unsigned layerMask, const SceneObject* ignore, RaycastHit* hit);
+  /// Solid colliders an upright capsule at `center` overlaps, with the push out of each.
+  std::vector<CapsulePush> CapsuleOverlaps(float radius, float height, Vec3 center,
+                                           unsigned layerMask, const SceneObject* ignore);
+
   // --- the step, in parts (FixedStep runs them in this order) ---
   /// Brings Bullet up to date with the components and object poses.
   void SyncToBullet();
@@ -100,6 +115,8 @@ class PhysicsWorld : public Subsystem {
   // --- used by the components ---
   void AddCollider(Collider& c);
   void RemoveCollider(Collider& c);
+  /// Creates Bullet's side of a registered collider.
+  void BuildCollider(Collider& c);
   void AddBody(PhysicsBody& b);
   void RemoveBody(PhysicsBody& b);
   void BodyChanged(PhysicsBody& b);

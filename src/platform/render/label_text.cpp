@@ -2,6 +2,7 @@
 
 #include <stb/stb_easy_font.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ka {
@@ -18,17 +19,26 @@ void AppendLabelText(const std::string& text, Vec3 centre, Vec3 right, Vec3 up, 
   unsigned char rgba[4] = {255, 255, 255, 255};
   int quads =
       stb_easy_font_print(0, 0, clean.data(), rgba, buffer.data(), static_cast<int>(buffer.size()));
-  float width = static_cast<float>(stb_easy_font_width(clean.data()));
   constexpr float kCapHeight = 7;  // font units from the top of a capital to the baseline
   float unit = size / kCapHeight;
-  auto toWorld = [&](float x, float y) {
-    return centre + right * ((x - width * 0.5f) * unit) + up * ((kCapHeight * 0.5f - y) * unit);
-  };
   struct Vtx {
     float x, y, z;
     unsigned char c[4];
   };
   static_assert(sizeof(Vtx) == 16);
+  // Centre on the inked extent: the font's own width counts the spacing after the last glyph.
+  float inkLeft = 1e30f, inkRight = -1e30f;
+  for (int q = 0; q < quads * 4; ++q) {
+    Vtx v;
+    std::memcpy(&v, buffer.data() + static_cast<size_t>(q) * sizeof(Vtx), sizeof(Vtx));
+    inkLeft = std::min(inkLeft, v.x);
+    inkRight = std::max(inkRight, v.x);
+  }
+  if (quads == 0) return;
+  float mid = (inkLeft + inkRight) * 0.5f;
+  auto toWorld = [&](float x, float y) {
+    return centre + right * ((x - mid) * unit) + up * ((kCapHeight * 0.5f - y) * unit);
+  };
   auto emit = [&](bool back) {
     for (int q = 0; q < quads; ++q) {
       Vtx v[4];

@@ -28,6 +28,22 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
       .Field("SortOrder", &Canvas::SortOrder);
 }
 
+void UiScreen::Open() {
+  object().SetActive(true);
+}
+
+void UiScreen::Close() {
+  object().SetActive(false);
+}
+
+void UiScreen::Toggle() {
+  object().SetActive(!object().activeSelf());
+}
+
+void UiScreen::Reflect(TypeBuilder<UiScreen>& t) {
+  t.Op("Open", &UiScreen::Open).Op("Close", &UiScreen::Close).Op("Toggle", &UiScreen::Toggle);
+}
+
 UiRectPx UiRect::Compute(const UiRectPx& parent, float scale) const {
   Vec2 a0 = parent.At(AnchorMin);
   Vec2 a1 = parent.At(AnchorMax);

@@ -27,6 +27,16 @@ class Canvas : public Component {
   static void Reflect(TypeBuilder<Canvas>& t);
 };
 
+/// A screen that buttons open and close: its operations activate and deactivate its own object
+/// (they can be called while it is inactive).
+class UiScreen : public Component {
+ public:
+  void Open();
+  void Close();
+  void Toggle();
+  static void Reflect(TypeBuilder<UiScreen>& t);
+};
+
 /// Layout of one UI object inside its parent's rectangle. Anchors and pivot are fractions of the
 /// parent (0, 0 bottom-left; 1, 1 top-right); Offset moves the pivot from its anchor point and
 /// Size is added to the anchors' span, both in reference pixels. With both anchors at one point

@@ -12,6 +12,7 @@ namespace ka {
 void RegisterUiTypes(Registry& registry) {
   registry.Add<Canvas>("Canvas");
   registry.Add<UiRect>("UiRect");
+  registry.Add<UiScreen>("UiScreen");
   registry.Add<Text>("Text");
   registry.Add<Image>("Image");
   registry.Add<Button>("Button");

@@ -1,6 +1,7 @@
 #include "platform/ui/ui_bindings.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/scene_object.h"
@@ -57,6 +58,21 @@ bool ValueAs(const FieldValue& value, FieldKind kind, FieldValue& out) {
     case FieldKind::Int:
       out = FieldValue::Int(static_cast<int64_t>(f));
       return true;
+    case FieldKind::String: {
+      if (value.kind == FieldKind::Bool) {
+        out = FieldValue::String(value.b ? "true" : "false");
+        return true;
+      }
+      // Three decimals at most, trailing zeros dropped: "0.5", "0.125", "1".
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.3f", f);
+      std::string s = buf;
+      while (!s.empty() && s.back() == '0') s.pop_back();
+      if (!s.empty() && s.back() == '.') s.pop_back();
+      if (s == "-0") s = "0";
+      out = FieldValue::String(s);
+      return true;
+    }
     default:
       return false;
   }

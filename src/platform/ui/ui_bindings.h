@@ -7,7 +7,7 @@
 // A call is "Type.Operation" (that component of the target) or "Operation" (every component of
 // the target that has it). An argument is text converted to the operation's argument kind; an
 // empty one passes the widget's own value (a slider's value, a toggle's state) when the
-// operation takes an argument of that kind.
+// operation takes an argument (as text: "0.75", "true").
 #include <cstdint>
 #include <functional>
 #include <string>

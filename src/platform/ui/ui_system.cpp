@@ -253,6 +253,14 @@ const UiDrawList& UiSystem::BuildDrawList() {
   return draw_;
 }
 
+int UiSystem::overlayVertexCount() const {
+  return overlay_ ? overlay_->vertexCount() : 0;
+}
+
+int UiSystem::overlayGlyphCount() const {
+  return overlay_ ? overlay_->glyphCount() : 0;
+}
+
 void UiSystem::Render(World& world) {
   BuildDrawList();
   if (world.app().headless || overlayFailed_) return;

@@ -63,6 +63,11 @@ class UiSystem : public Subsystem {
   const UiDrawList& BuildDrawList();
   const UiDrawList& drawList() const { return draw_; }
 
+  /// Window mode: vertices ImGui built for the last frame and glyphs in its font atlas (0 while
+  /// headless or before the first drawn frame).
+  int overlayVertexCount() const;
+  int overlayGlyphCount() const;
+
   /// Every object laid out, in draw order.
   struct Node {
     SceneObject* object;

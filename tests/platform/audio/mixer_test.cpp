@@ -11,7 +11,8 @@ namespace {
 /// A square wave of constant amplitude: its RMS equals its amplitude.
 ClipPtr Square(const char* name, float amplitude, int frames, int period = 96) {
   std::vector<float> s(static_cast<size_t>(frames));
-  for (int i = 0; i < frames; ++i) s[static_cast<size_t>(i)] = (i % period) < period / 2 ? amplitude : -amplitude;
+  for (int i = 0; i < frames; ++i)
+    s[static_cast<size_t>(i)] = (i % period) < period / 2 ? amplitude : -amplitude;
   return MakeClip(name, std::move(s));
 }
 
@@ -36,8 +37,8 @@ float Rms(const std::vector<float>& stereo, int channel, size_t from = 0) {
 TEST(Decibels, ConvertToAmplitude) {
   struct Case {
     float dB, gain;
-  } cases[] = {{0, 1}, {-6, 0.5012f}, {-20, 0.1f}, {-40, 0.01f}, {6, 1.9953f}, {-79.9f, 1.0116e-4f},
-               {-80, 0}, {-120, 0}};
+  } cases[] = {{0, 1},       {-6, 0.5012f},        {-20, 0.1f}, {-40, 0.01f},
+               {6, 1.9953f}, {-79.9f, 1.0116e-4f}, {-80, 0},    {-120, 0}};
   for (auto c : cases) EXPECT_NEAR(DecibelsToGain(c.dB), c.gain, c.gain * 0.001f + 1e-7f) << c.dB;
 }
 
@@ -68,9 +69,8 @@ TEST(Mixer, GroupDecibelsScaleOnlyTheirOwnGroup) {
     float dB;
     float musicGain, sfxGain;
   } cases[] = {
-      {"SfxVolume", 0, 1, 1},          {"SfxVolume", -6, 1, 0.5012f},
-      {"SfxVolume", -80, 1, 0},        {"MusicVolume", -6, 0.5012f, 1},
-      {"MusicVolume", -80, 0, 1},      {"MusicVolume", -20, 0.1f, 1},
+      {"SfxVolume", 0, 1, 1},          {"SfxVolume", -6, 1, 0.5012f}, {"SfxVolume", -80, 1, 0},
+      {"MusicVolume", -6, 0.5012f, 1}, {"MusicVolume", -80, 0, 1},    {"MusicVolume", -20, 0.1f, 1},
   };
   for (auto c : cases) {
     SCOPED_TRACE(std::string(c.parameter) + " " + std::to_string(c.dB));
@@ -195,7 +195,8 @@ TEST(Mixer, LoopingWrapsAndClearingLoopFinishesThePass) {
   m.Configure(v, {1, true, MixerGroup::Sfx, 1, 1});
   m.Play(v, clip);
   auto out = Render(m, 250);
-  for (int i = 0; i < 250; ++i) ASSERT_FLOAT_EQ(out[static_cast<size_t>(i) * 2], ramp[static_cast<size_t>(i % 100)]) << i;
+  for (int i = 0; i < 250; ++i)
+    ASSERT_FLOAT_EQ(out[static_cast<size_t>(i) * 2], ramp[static_cast<size_t>(i % 100)]) << i;
   EXPECT_TRUE(m.IsPlaying(v));
   EXPECT_NEAR(m.PlayTime(v), 50.0f / kAudioSampleRate, 1e-7f);
 

@@ -12,6 +12,11 @@ TEST(Text, LocalisedLabelFollowsTheLanguageWhileEnabled) {
   UiWorld w;
   auto& loc = w->ensureSystem<LocalisationService>();
   loc.Set(Language::English);
+  // The checks below only tell languages apart if the translations differ.
+  ASSERT_NE(loc.Text(TextId::Play, Language::English), loc.Text(TextId::Play, Language::Russian));
+  ASSERT_NE(loc.Text(TextId::Play, Language::Russian), loc.Text(TextId::Play, Language::Japanese));
+  ASSERT_NE(loc.Text(TextId::Settings, Language::Japanese),
+            loc.Text(TextId::Play, Language::Japanese));
   w.Load(CanvasJson(R"({"name": "PlayLabel", "components": [)" + RectJson(0, 0, 200, 50) +
                     R"(, {"type": "Text", "Text": "placeholder", "TextId": "Play"}]},
                        {"name": "Fixed", "components": [)" +

@@ -1,0 +1,114 @@
+#include "platform/app/window_app.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/core/world.h"
+#include "platform/input/input_script.h"
+#include "platform/input/input_system.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/render/render_system.h"
+#include "platform/render/window.h"
+
+namespace ka {
+
+namespace {
+
+bool SaveScreenshot(World& world, const Window& window, const std::string& path) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba = window.ReadPixels(w, h);
+  std::string error;
+  if (!WritePng(path, rgba, w, h, error)) {
+    world.log().Write("screenshot: " + error);
+    return false;
+  }
+  world.log().Write("screenshot saved: " + path + " (" + std::to_string(w) + "x" +
+                    std::to_string(h) + ")");
+  return true;
+}
+
+}  // namespace
+
+WindowResult RunWindow(World& world, const WindowOptions& options) {
+  InputScript script;
+  if (!options.inputScript.empty()) {
+    std::string error;
+    if (!script.LoadFile(options.inputScript, error)) {
+      world.log().Write("input script: " + error);
+      return WindowResult::Failed;
+    }
+  }
+
+  Window window;
+  WindowConfig config;
+  config.width = options.width;
+  config.height = options.height;
+  config.fullscreen = options.fullscreen;
+  config.title = options.title;
+  std::string error;
+  switch (window.Open(config, error)) {
+    case Window::OpenResult::Ok:
+      break;
+    case Window::OpenResult::NoDisplay:
+      world.log().Write("no display: " + error + "; running headless");
+      return WindowResult::NoDisplay;
+    case Window::OpenResult::Failed:
+      world.log().Write("window: " + error);
+      return WindowResult::Failed;
+  }
+
+  // From here on components may assume a window; the renderer draws into its context.
+  world.app().headless = false;
+  InputSystem& input = world.ensureSystem<InputSystem>();
+  RenderSystem& renderer = world.ensureSystem<RenderSystem>();
+  renderer.AttachWindow(&window);
+  input.setScreenSize(window.drawableSize());
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start = Clock::now(), last = start;
+  long frame = 0;
+  long screenshotFrame = -1;
+  if (!options.screenshotPath.empty()) screenshotFrame = options.frames > 0 ? options.frames : 1;
+  WindowResult result = WindowResult::Quit;
+  bool screenshotFailed = false;
+
+  while (true) {
+    ++frame;
+    Clock::time_point now = Clock::now();
+    float dt = frame == 1 ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
+    last = now;
+    bool keepOpen = window.PollEvents(input);
+    InputScript::Actions actions =
+        script.Feed(frame, std::chrono::duration<double>(now - start).count(), input);
+
+    world.Step(dt);
+
+    for (const std::string& path : actions.screenshots)
+      if (!SaveScreenshot(world, window, path)) screenshotFailed = true;
+    if (frame == screenshotFrame && !SaveScreenshot(world, window, options.screenshotPath))
+      screenshotFailed = true;
+    window.Swap();
+    window.ApplyCursor(input);
+
+    if (!keepOpen || actions.quit || world.app().quitRequested) break;
+    if (options.frames > 0 && frame >= options.frames) break;
+    if (screenshotFrame > 0 && frame >= screenshotFrame) break;
+
+    // Vsync already paces most displays; the cap holds where it does not (or is faster).
+    int cap = world.app().targetFrameRate;
+    if (cap > 0) {
+      auto next = now + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(1.0 / cap));
+      if (Clock::now() < next) std::this_thread::sleep_until(next);
+    }
+  }
+
+  if (auto* prefs = world.system<PrefsStore>()) prefs->Save();
+  renderer.AttachWindow(nullptr);
+  window.Close();
+  world.app().headless = true;
+  if (screenshotFailed) result = WindowResult::Failed;
+  return result;
+}
+
+}  // namespace ka
