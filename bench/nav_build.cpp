@@ -37,16 +37,19 @@ void BM_NavMeshBuildArena(benchmark::State& state) {
   ka::NavGeometry g;
   g.AddBox({0, -0.5f, 0}, {60, 1, 60});
   for (const Obstacle& o : ArenaObstacles()) g.AddBox(o.center, o.size);
+  ka::NavBuildSettings settings;
+  settings.partition = static_cast<ka::NavPartition>(state.range(0));
   int polys = 0;
   for (auto _ : state) {
-    ka::NavMeshBuild b = ka::BuildNavMesh(g);
+    ka::NavMeshBuild b = ka::BuildNavMesh(g, settings);
     if (!b.ok) state.SkipWithError(b.error.c_str());
     polys = b.polyCount;
     benchmark::DoNotOptimize(b.mesh);
   }
   state.counters["polys"] = polys;
 }
-BENCHMARK(BM_NavMeshBuildArena)->Unit(benchmark::kMillisecond);
+// Argument: 0 watershed (the default), 1 monotone.
+BENCHMARK(BM_NavMeshBuildArena)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_NavMeshRebuildFromColliders(benchmark::State& state) {
   ka::testing::TestWorld tw([](ka::Registry& r) {

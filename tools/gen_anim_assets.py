@@ -277,7 +277,8 @@ def fighter_clips():
     clips["DodgeRoll"] = clip(0.75, smooth=False, events=[
         (0.0, "LayerTopOn"), (0.0, "StaminaDodge"), (0.7, "IFramesOff"), (1.0, "CanMove"), (1.0, "LayerTopOff")], bones={
         # A forward roll: the hips turn a full circle while the body is tucked.
-        "Hips": {"pos": [[0, 0, 0, 0], [0.15, 0, -0.35, 0], [0.35, 0, -0.55, 0], [0.6, 0, -0.55, 0], [0.85, 0, -0.3, 0],
+        # Upside down the tucked body reaches about 0.6 m below the hips: keep the head above the floor.
+        "Hips": {"pos": [[0, 0, 0, 0], [0.15, 0, -0.3, 0], [0.35, 0, -0.3, 0], [0.6, 0, -0.33, 0], [0.85, 0, -0.25, 0],
                          [1, 0, 0, 0]],
                  "rot": [[0, 0, 0, 0], [0.15, 45, 0, 0], [0.35, 140, 0, 0], [0.6, 250, 0, 0], [0.85, 330, 0, 0],
                          [1, 360, 0, 0]]},

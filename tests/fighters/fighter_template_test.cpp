@@ -15,6 +15,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/follow_camera_rig.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "testkit/test_world.h"
 
 namespace ka {

@@ -279,6 +279,7 @@ TEST(CameraRoot, FollowsTheCameraTargetAtItsHeightEveryPhysicsStep) {
   FighterRig f(tw, /*human=*/true);
   f.player->cameraHeight = 0.75f;
   tw.Step();
+  f.controller->setEnabled(false);  // no gravity: the target stays where it is put
   f.object->setPosition({3, 1, -2});
   tw.Step(3);
   Vec3 expected = f.player->CamTarget->position() + Vec3{0, 0.75f, 0};

@@ -21,7 +21,8 @@ TEST(CriticalDamp, MatchesHandComputedSteps) {
       {4, 10, 2, 0.3f, 0.0f, 4.0f, 2.0f},                // no time: nothing moves
       {0, 1, 50, 0.1f, 0.1f, 1.0f, 0.0f},                // would pass the target: stops on it
       {2, 2, 0, 0.1f, 0.1f, 2.0f, 0.0f},                 // at the target already
-      {3, 1, -40, 0.1f, 0.1f, 1.0f, 0.0f},               // passing it from above
+      {3, 1, -100, 0.1f, 0.1f, 1.0f, 0.0f},              // passing it from above
+      {3, 1, -40, 0.1f, 0.1f, 1.2941177f, -5.8823528f},  // fast, but not past it
   };
   for (const Case& c : cases) {
     float v = c.velocity;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fixture.h"
+#include "platform/anim/animation_graph.h"
 #include "platform/input/player_input.h"
 #include "platform/render/particle_effect.h"
 
@@ -380,10 +381,11 @@ TEST(ThirdPersonControllerDust, PlaysWhileRunningOnTheGroundAndStopsWhenSlow) {
   w.Floor();
   Fighter f = w.Make({0, 0, 0});
   SceneObject& dust = w.tw.Make("RunDust", f.object);
+  dust.SetActive(false);  // inactive first, so the effect wakes with the fields below
   auto* fx = dust.AddComponent<ParticleEffect>();
   fx->Preset = "RunDust";
   fx->PlayOnAwake = false;
-  dust.SetActive(false);
+  fx->Loop = true;
   f.controller->RunDustFx = &dust;
   w.Step(3);
   EXPECT_FALSE(f.controller->dustIsPlaying());
@@ -397,6 +399,57 @@ TEST(ThirdPersonControllerDust, PlaysWhileRunningOnTheGroundAndStopsWhenSlow) {
   EXPECT_FALSE(f.controller->dustIsPlaying());
   EXPECT_FALSE(fx->isEmitting());
   EXPECT_TRUE(dust.activeSelf()) << "stopping keeps the object active";
+}
+
+}  // namespace
+}  // namespace ka
+
+namespace ka {
+namespace {
+
+TEST(ThirdPersonControllerAnimation, LocomotionParametersFollowTheController) {
+  LocomotionWorld w;
+  w.Floor({6, 1, 6});
+  Fighter f = w.Make({0, 0, 0});
+  auto* graph = f.object->AddComponent<AnimationGraph>();
+  graph->Controller = "fighter";
+  w.Step(3);
+  EXPECT_TRUE(graph->GetBool("Grounded"));
+  EXPECT_FALSE(graph->GetBool("FreeFall"));
+
+  f.input->move = {0, 1};
+  w.Step(60);
+  EXPECT_FLOAT_EQ(graph->GetFloat("Speed"), f.controller->animationBlend());
+  EXPECT_NEAR(graph->GetFloat("Speed"), 2.0f, 0.01f);
+  EXPECT_FLOAT_EQ(graph->GetFloat("MotionSpeed"), 1.0f);
+
+  // Locked: "Speed" keeps its value, "MotionSpeed" drops to 0.
+  float speed = graph->GetFloat("Speed");
+  f.controller->CanMove = false;
+  w.Step(5);
+  EXPECT_FLOAT_EQ(graph->GetFloat("Speed"), speed);
+  EXPECT_FLOAT_EQ(graph->GetFloat("MotionSpeed"), 0.0f);
+  f.controller->CanMove = true;
+  f.input->move = {};
+
+  // A jump raises "Jump"; the landing clears it again.
+  f.controller->Jump(1.2f);
+  EXPECT_TRUE(graph->GetBool("Jump"));
+  w.Step(90);
+  EXPECT_TRUE(f.controller->Grounded);
+  EXPECT_FALSE(graph->GetBool("Jump"));
+
+  // Off the edge: "FreeFall" only once the fall countdown is spent.
+  f.object->setPosition({0, 20, 0});
+  w.Step(1);
+  EXPECT_FALSE(graph->GetBool("Grounded"));
+  int frames = 1;
+  while (!graph->GetBool("FreeFall") && frames < 60) {
+    w.Step();
+    ++frames;
+  }
+  EXPECT_GE(frames * kDt, f.controller->FallTimeout);
+  EXPECT_LE(frames * kDt, f.controller->FallTimeout + 3 * kDt);
 }
 
 }  // namespace

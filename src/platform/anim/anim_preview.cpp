@@ -11,7 +11,9 @@
 namespace ka {
 
 void AnimPreview::Reflect(TypeBuilder<AnimPreview>& t) {
-  t.Field("Interval", &AnimPreview::Interval).Field("LogEvents", &AnimPreview::LogEvents);
+  t.Field("Interval", &AnimPreview::Interval)
+      .Field("State", &AnimPreview::State)
+      .Field("LogEvents", &AnimPreview::LogEvents);
   t.Op("LeftPunchCol", &AnimPreview::LeftPunchCol)
       .Op("RightPunchCol", &AnimPreview::RightPunchCol)
       .Op("KickCol", &AnimPreview::KickCol)
@@ -54,7 +56,9 @@ void AnimPreview::Show(int step) {
     while (s >= static_cast<int>(c.layers[layer].states.size()))
       s -= static_cast<int>(c.layers[layer++].states.size());
     const StateDef& candidate = c.layers[layer].states[static_cast<size_t>(s)];
-    if (candidate.clip >= 0 || !candidate.motions.empty()) break;
+    if (!State.empty() ? candidate.name == State
+                       : candidate.clip >= 0 || !candidate.motions.empty())
+      break;
   }
   const StateDef& st = c.layers[layer].states[static_cast<size_t>(s)];
   // Start each step from the graph's defaults, then hold the bools that would lead out of the
@@ -92,7 +96,7 @@ void AnimPreview::Update() {
     graph_->SetFloat(blendParam_, blendFrom_ + (blendTo_ - blendFrom_) * (f > 1 ? 1 : f));
   }
   if (Interval > 0 && elapsed_ >= Interval) {
-    Show(step_ + 1);
+    Show(State.empty() ? step_ + 1 : step_);
     return;
   }
   // A state the graph leaves on its own is taken up again, so each is seen for the whole interval:

@@ -16,6 +16,7 @@ class TypeBuilder;
 class AnimPreview : public Component {
  public:
   float Interval = 1.5f;  ///< seconds each state is shown
+  std::string State;      ///< when set, only this state is shown, over and over
   bool LogEvents = true;
 
   void Start() override;

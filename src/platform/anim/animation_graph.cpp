@@ -151,61 +151,50 @@ bool AnimationGraph::HasParameter(int id) const {
   return EnsureLoaded() && ctrl_->FindParam(id) >= 0;
 }
 
-namespace {
-int ParamIndex(const Controller* c, int id) {
-  return c ? c->FindParam(id) : -1;
-}
-}  // namespace
-
-#define KA_PARAM_OR_WARN(ret)                                                                   \
-  if (!EnsureLoaded()) return ret;                                                              \
-  int index = ParamIndex(ctrl_.get(), id);                                                      \
-  if (index < 0) {                                                                              \
-    if (std::find(warnedIds_.begin(), warnedIds_.end(), id) == warnedIds_.end()) {              \
-      warnedIds_.push_back(id);                                                                 \
-      Warn("controller \"" + Controller + "\" has no parameter with id " + std::to_string(id)); \
-    }                                                                                           \
-    return ret;                                                                                 \
+int AnimationGraph::ParamSlot(int id) const {
+  if (!EnsureLoaded()) return -1;
+  int index = ctrl_->FindParam(id);
+  if (index < 0 && std::find(warnedIds_.begin(), warnedIds_.end(), id) == warnedIds_.end()) {
+    // Once per id: a wrong name in a per-frame write must not flood the log.
+    warnedIds_.push_back(id);
+    Warn("controller \"" + Controller + "\" has no parameter with id " + std::to_string(id));
   }
+  return index;
+}
 
 void AnimationGraph::SetTrigger(int id) {
-  KA_PARAM_OR_WARN();
-  values_[static_cast<size_t>(index)] = 1;
+  if (int i = ParamSlot(id); i >= 0) values_[static_cast<size_t>(i)] = 1;
 }
 void AnimationGraph::ResetTrigger(int id) {
-  KA_PARAM_OR_WARN();
-  if (ctrl_->params[static_cast<size_t>(index)].type == ParamType::Trigger)
-    values_[static_cast<size_t>(index)] = 0;
+  if (int i = ParamSlot(id);
+      i >= 0 && ctrl_->params[static_cast<size_t>(i)].type == ParamType::Trigger)
+    values_[static_cast<size_t>(i)] = 0;
 }
 bool AnimationGraph::GetTrigger(int id) const {
-  KA_PARAM_OR_WARN(false);
-  return values_[static_cast<size_t>(index)] != 0;
+  int i = ParamSlot(id);
+  return i >= 0 && values_[static_cast<size_t>(i)] != 0;
 }
 void AnimationGraph::SetBool(int id, bool value) {
-  KA_PARAM_OR_WARN();
-  values_[static_cast<size_t>(index)] = value ? 1.0f : 0.0f;
+  if (int i = ParamSlot(id); i >= 0) values_[static_cast<size_t>(i)] = value ? 1.0f : 0.0f;
 }
 bool AnimationGraph::GetBool(int id) const {
-  KA_PARAM_OR_WARN(false);
-  return values_[static_cast<size_t>(index)] != 0;
+  int i = ParamSlot(id);
+  return i >= 0 && values_[static_cast<size_t>(i)] != 0;
 }
 void AnimationGraph::SetFloat(int id, float value) {
-  KA_PARAM_OR_WARN();
-  values_[static_cast<size_t>(index)] = value;
+  if (int i = ParamSlot(id); i >= 0) values_[static_cast<size_t>(i)] = value;
 }
 float AnimationGraph::GetFloat(int id) const {
-  KA_PARAM_OR_WARN(0.0f);
-  return values_[static_cast<size_t>(index)];
+  int i = ParamSlot(id);
+  return i >= 0 ? values_[static_cast<size_t>(i)] : 0.0f;
 }
 void AnimationGraph::SetInteger(int id, int value) {
-  KA_PARAM_OR_WARN();
-  values_[static_cast<size_t>(index)] = static_cast<float>(value);
+  if (int i = ParamSlot(id); i >= 0) values_[static_cast<size_t>(i)] = static_cast<float>(value);
 }
 int AnimationGraph::GetInteger(int id) const {
-  KA_PARAM_OR_WARN(0);
-  return static_cast<int>(values_[static_cast<size_t>(index)]);
+  int i = ParamSlot(id);
+  return i >= 0 ? static_cast<int>(values_[static_cast<size_t>(i)]) : 0;
 }
-#undef KA_PARAM_OR_WARN
 
 // --- layers and states ---
 
@@ -553,7 +542,6 @@ void AnimationGraph::Evaluate(float dt) {
   fired.swap(events_);
   const Registry& reg = world().registry();
   for (const PendingEvent& e : fired) {
-    if (eventListener) eventListener(*e.op, e.weight);
     FieldValue arg = FieldValue::Float(e.weight);
     reg.InvokeOnObject(object(), *e.op, &arg);
   }

@@ -8,7 +8,6 @@
 // as soon as the transition into it starts; the state it leaves fades out over the transition.
 // Clip events call operations by name on the graph's object and carry the clip's blend weight.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,9 +28,6 @@ class AnimationGraph : public Component {
   std::string Controller;  ///< graph asset under assets/anim ("fighter", "pad")
   std::string Avatar;      ///< skeleton descriptor name (a character model's skeleton)
   float speed = 1;         ///< playback speed (the hit-stop sets 0.01)
-
-  /// Observes every clip event as it is raised (the viewer logs them); called before the operation.
-  std::function<void(const std::string& op, float weight)> eventListener;
 
   AnimationGraph();
   ~AnimationGraph() override;
@@ -127,6 +123,8 @@ class AnimationGraph : public Component {
   };
 
   bool EnsureLoaded() const;
+  /// Index of the parameter with that id, or -1 (reported once per id).
+  int ParamSlot(int id) const;
   void ResetRuntime();
   void BindBones();
   bool BonesStale() const;

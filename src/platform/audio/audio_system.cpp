@@ -22,19 +22,42 @@ void PullFromMixer(void* userdata, Uint8* stream, int len) {
 }  // namespace
 
 AudioSystem::AudioSystem(World& world) : world_(world) {
-  auto t0 = std::chrono::steady_clock::now();
   RecipeLoad recipes = LoadRecipeFolder(world.assetsDir() + "/sounds");
-  for (auto& recipe : recipes.recipes)
-    for (auto& clip : Synthesize(recipe)) clips_.Add(std::move(clip));
-  synthesisMs_ =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  recipes_ = std::move(recipes.recipes);
+  synthesized_.assign(recipes_.size(), false);
+  for (size_t i = 0; i < recipes_.size(); ++i)
+    for (auto& name : ClipNames(recipes_[i])) recipeOf_.emplace(std::move(name), i);
   // Music clips only describe their tracks; they render while they play.
   for (auto& track : MusicTracks()) clips_.Add(MakeMusicClip(track.name));
   problems_ = std::move(recipes.problems);
   for (auto& p : problems_) world.log().Write("Audio: " + p);
 
-  if (!world.app().headless && !OpenDevice())
-    world.log().Write("Audio: no sound device, the game runs silent");
+  if (!world.app().headless) {
+    SynthesizeAll();
+    if (!OpenDevice()) world.log().Write("Audio: no sound device, the game runs silent");
+  }
+}
+
+void AudioSystem::SynthesizeRecipe(size_t index) {
+  if (synthesized_[index]) return;
+  synthesized_[index] = true;
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto& clip : Synthesize(recipes_[index]))
+    if (!clips_.Has(clip->name)) clips_.Add(std::move(clip));
+  synthesisMs_ +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void AudioSystem::SynthesizeAll() {
+  for (size_t i = 0; i < recipes_.size(); ++i) SynthesizeRecipe(i);
+}
+
+ClipPtr AudioSystem::FindClip(std::string_view name) {
+  if (ClipPtr clip = clips_.Find(name)) return clip;
+  auto it = recipeOf_.find(name);
+  if (it == recipeOf_.end()) return nullptr;
+  SynthesizeRecipe(it->second);
+  return clips_.Find(name);
 }
 
 AudioSystem::~AudioSystem() {

@@ -1,14 +1,20 @@
 #pragma once
 // The audio service of a world: the mixer, the clip bank (effects synthesized from the recipes in
-// assets/sounds at start-up, music tracks that render as they play) and, in a window, the SDL2
-// audio device that pulls from the mixer. Headless worlds open no device; the world's frames
-// advance the mix instead, so sounds end and speakers pulse on the simulated clock.
+// assets/sounds, music tracks that render as they play) and, in a window, the SDL2 audio device
+// that pulls from the mixer. A window synthesizes every effect at start-up so play never waits;
+// a headless world (tests, simulations: many worlds, nobody listening) synthesizes each recipe
+// the first time one of its clips is asked for, with the same samples. Headless worlds open no
+// device; the world's frames advance the mix instead, so sounds end and speakers pulse on the
+// simulated clock.
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/audio/synth.h"
 #include "platform/core/subsystem.h"
 
 namespace ka {
@@ -28,6 +34,12 @@ class AudioSystem : public Subsystem {
   void Render(World& world) override;
 
   AudioMixer& mixer() { return mixer_; }
+  /// The clip of that name, synthesizing its recipe now if that has not happened yet; nullptr
+  /// for a name no clip or recipe has.
+  ClipPtr FindClip(std::string_view name);
+  /// Synthesizes every recipe not yet synthesized.
+  void SynthesizeAll();
+  /// The clips made so far (tests add their own here).
   ClipBank& clips() { return clips_; }
   const ClipBank& clips() const { return clips_; }
 
@@ -38,7 +50,7 @@ class AudioSystem : public Subsystem {
   void setHeadlessClock(bool on) { headlessClock_ = on; }
   /// Defects in the recipe files, each naming the file, the clip and the field (also logged).
   const std::vector<std::string>& problems() const { return problems_; }
-  /// Milliseconds the effect synthesis took at start-up.
+  /// Milliseconds spent synthesizing effects so far.
   double effectSynthesisMs() const { return synthesisMs_; }
 
   /// Pushes every source's settings to the mixer now (Render does it each frame).
@@ -48,13 +60,17 @@ class AudioSystem : public Subsystem {
   friend class SoundSource;
   void Attach(SoundSource& source);
   void Detach(SoundSource& source);
+  void SynthesizeRecipe(size_t index);
   bool OpenDevice();
   void CloseDevice();
 
   World& world_;
   AudioMixer mixer_;
   ClipBank clips_;
-  std::vector<SoundSource*> sources_;  ///< creation order
+  std::vector<SynthRecipe> recipes_;
+  std::vector<bool> synthesized_;                        ///< per recipe
+  std::map<std::string, size_t, std::less<>> recipeOf_;  ///< clip name -> recipe
+  std::vector<SoundSource*> sources_;                    ///< creation order
   std::vector<std::string> problems_;
   std::vector<float> headlessBuffer_;
   double headlessCarry_ = 0;  ///< fraction of a frame not yet mixed

@@ -231,6 +231,51 @@ struct Svf {
   }
 };
 
+/// A small room: four damped combs and two all-passes per side (a Schroeder reverberator), the
+/// right side a few samples longer so the tail is wide.
+class Room {
+ public:
+  Room() {
+    const int combs[4] = {1214, 1293, 1390, 1476};
+    const int passes[2] = {605, 480};
+    for (int side = 0; side < 2; ++side) {
+      for (int i = 0; i < 4; ++i)
+        comb_[side][i].buf.assign(static_cast<size_t>(combs[i] + side * 25), 0.0f);
+      for (int i = 0; i < 2; ++i)
+        pass_[side][i].buf.assign(static_cast<size_t>(passes[i] + side * 25), 0.0f);
+    }
+  }
+  void Run(float in, float& left, float& right) {
+    float* out[2] = {&left, &right};
+    for (int side = 0; side < 2; ++side) {
+      float sum = 0;
+      for (auto& c : comb_[side]) {
+        float y = c.buf[c.pos];
+        c.damp = y * 0.7f + c.damp * 0.3f;
+        c.buf[c.pos] = in * 0.25f + c.damp * 0.8f;
+        c.pos = (c.pos + 1) % c.buf.size();
+        sum += y;
+      }
+      for (auto& a : pass_[side]) {
+        float b = a.buf[a.pos];
+        a.buf[a.pos] = sum + b * 0.5f;
+        a.pos = (a.pos + 1) % a.buf.size();
+        sum = b - sum;
+      }
+      *out[side] = sum;
+    }
+  }
+
+ private:
+  struct Line {
+    std::vector<float> buf;
+    size_t pos = 0;
+    float damp = 0;
+  };
+  Line comb_[2][4];
+  Line pass_[2][2];
+};
+
 enum class Inst { Kick, Snare, Hat, OpenHat, Crash, Bass, Pad, Stab, EPiano, Square, Bell, Saw };
 
 struct Voice {
@@ -241,6 +286,7 @@ struct Voice {
   float phase[3] = {0, 0, 0};
   float gl = 1, gr = 1;  ///< pan
   float send = 0;        ///< to the echo
+  float room = 0;        ///< to the reverb
   float hp = 0;          ///< noise high-pass state
   uint32_t noise = 1;
   Svf filter;
@@ -269,13 +315,14 @@ class MusicStream final : public ClipStream {
     for (int i = 0; i < frames; ++i) {
       while (nextStep_ < totalSteps_ && static_cast<double>(frame_) >= StepStart(nextStep_))
         TriggerStep(nextStep_++);
-      float l = 0, r = 0, sendL = 0;
+      float l = 0, r = 0, sendL = 0, roomIn = 0;
       for (auto& v : voices_) {
         if (!v.active) continue;
         float x = VoiceSample(v);
         l += x * v.gl;
         r += x * v.gr;
         sendL += x * v.send;
+        roomIn += x * v.room;
       }
       // A dotted-eighth echo, each repeat on the other side and darker.
       size_t at = static_cast<size_t>(echoPos_);
@@ -287,6 +334,10 @@ class MusicStream final : public ClipStream {
       echoPos_ = (echoPos_ + 1) % echoFrames_;
       l += el * 0.5f;
       r += er * 0.5f;
+      float wetL, wetR;
+      room_.Run(roomIn, wetL, wetR);
+      l += wetL * 0.22f;
+      r += wetR * 0.22f;
       if (frame_ >= endFrame_) l = r = 0;
       out[i * 2] = std::tanh(l * 0.62f);
       out[i * 2 + 1] = std::tanh(r * 0.62f);
@@ -375,6 +426,28 @@ class MusicStream final : public ClipStream {
     v.gl = std::cos(a) * 1.41421356f;
     v.gr = std::sin(a) * 1.41421356f;
     v.send = send;
+    switch (inst) {
+      case Inst::Snare:
+        v.room = 0.5f;
+        break;
+      case Inst::Pad:
+      case Inst::Stab:
+      case Inst::EPiano:
+        v.room = 0.6f;
+        break;
+      case Inst::Square:
+      case Inst::Saw:
+      case Inst::Bell:
+        v.room = 0.7f;
+        break;
+      case Inst::Crash:
+      case Inst::OpenHat:
+        v.room = 0.3f;
+        break;
+      default:
+        v.room = 0.05f;
+        break;
+    }
     v.noise = Rand() | 1u;
     v.phase[1] = Rand01();
     v.phase[2] = Rand01();
@@ -593,6 +666,7 @@ class MusicStream final : public ClipStream {
   std::vector<std::vector<Note>> motifs_;
   std::array<Voice, 28> voices_{};
   std::array<std::vector<float>, 2> echo_;
+  Room room_;
   float echoLp_[2] = {0, 0};
   int echoFrames_ = 1;
   int echoPos_ = 0;

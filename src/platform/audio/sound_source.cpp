@@ -108,7 +108,7 @@ void SoundSource::Sync(const SceneObject* listener) {
 
 void SoundSource::Play() {
   if (!system_) return;
-  ClipPtr clip = system_->clips().Find(Clip);
+  ClipPtr clip = system_->FindClip(Clip);
   if (!clip) {
     if (reportedClip_ != Clip) {
       reportedClip_ = Clip;
@@ -126,7 +126,7 @@ void SoundSource::Stop() {
 
 void SoundSource::PlayOneShot(const std::string& clipName, float volumeScale) {
   if (!system_) return;
-  ClipPtr clip = system_->clips().Find(clipName);
+  ClipPtr clip = system_->FindClip(clipName);
   if (!clip) {
     if (reportedClip_ != clipName) {
       reportedClip_ = clipName;
@@ -145,7 +145,7 @@ bool SoundSource::isPlaying() const {
 
 float SoundSource::clipLength() const {
   if (!system_) return 0;
-  ClipPtr clip = system_->clips().Find(Clip);
+  ClipPtr clip = system_->FindClip(Clip);
   return clip ? clip->length() : 0;
 }
 

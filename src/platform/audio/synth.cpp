@@ -183,6 +183,31 @@ struct Svf {
   }
 };
 
+/// A sine oscillator by rotation, far cheaper per sample than std::sin for the slow modulators.
+struct Lfo {
+  double c = 1, s = 0, rc = 1, rs = 0;
+  explicit Lfo(float hz) {
+    double w = 2 * 3.14159265358979 * hz / kAudioSampleRate;
+    rc = std::cos(w);
+    rs = std::sin(w);
+  }
+  float Next() {
+    float out = static_cast<float>(s);
+    double nc = c * rc - s * rs;
+    s = c * rs + s * rc;
+    c = nc;
+    return out;
+  }
+};
+
+/// tanh within 0.3 % for |x| < 3 and saturating beyond: the drive only needs its shape.
+float SoftClip(float x) {
+  if (x > 3) return 1;
+  if (x < -3) return -1;
+  float x2 = x * x;
+  return x * (27 + x2) / (27 + 9 * x2);
+}
+
 void RenderLayer(const SynthLayer& l, float pitch, uint32_t seed, std::vector<float>& out) {
   const float dur = l.attack + l.hold + l.decay;
   const int start = static_cast<int>(l.delay * kAudioSampleRate);
@@ -196,7 +221,9 @@ void RenderLayer(const SynthLayer& l, float pitch, uint32_t seed, std::vector<fl
   const double decayStep = std::exp(-6.9078 / (l.decay * kAudioSampleRate));
   const int attackEnd = static_cast<int>(l.attack * kAudioSampleRate);
   const int holdEnd = static_cast<int>((l.attack + l.hold) * kAudioSampleRate);
-  const float driveNorm = l.drive > 0 ? 1.0f / std::tanh(1.0f + l.drive) : 1.0f;
+  const float driveNorm = l.drive > 0 ? 1.0f / SoftClip(1.0f + l.drive) : 1.0f;
+  Lfo vibrato(l.vibratoRate), tremolo(l.tremoloRate);
+  float vibratoFactor = 1;
   uint32_t noise = seed * 2654435761u + 12345u;
   Svf svf;
   double freq = l.freqStart * pitch, cutoff = l.cutoffStart * pitch, decayEnv = 1;
@@ -205,8 +232,11 @@ void RenderLayer(const SynthLayer& l, float pitch, uint32_t seed, std::vector<fl
   for (int i = 0; i < end; ++i) {
     float f = static_cast<float>(freq);
     freq *= freqStep;
-    if (l.vibratoDepth > 0)
-      f *= std::exp2(l.vibratoDepth / 12 * std::sin(kTwoPi * l.vibratoRate * i * dt));
+    if (l.vibratoDepth > 0) {
+      float lfo = vibrato.Next();
+      if ((i & 15) == 0) vibratoFactor = std::exp2(l.vibratoDepth / 12 * lfo);
+      f *= vibratoFactor;
+    }
     float x;
     switch (l.wave) {
       case SynthLayer::Wave::Sine:
@@ -252,10 +282,9 @@ void RenderLayer(const SynthLayer& l, float pitch, uint32_t seed, std::vector<fl
       env = static_cast<float>(decayEnv);
       decayEnv *= decayStep;
     }
-    if (l.tremoloDepth > 0)
-      env *= 1 - l.tremoloDepth * (0.5f + 0.5f * std::sin(kTwoPi * l.tremoloRate * i * dt));
+    if (l.tremoloDepth > 0) env *= 1 - l.tremoloDepth * (0.5f + 0.5f * tremolo.Next());
     x *= env * l.gain;
-    if (l.drive > 0) x = std::tanh(x * (1 + l.drive)) * driveNorm;
+    if (l.drive > 0) x = SoftClip(x * (1 + l.drive)) * driveNorm;
     out[static_cast<size_t>(start + i)] += x;
   }
 }
@@ -314,6 +343,14 @@ RecipeLoad LoadRecipeFolder(const std::string& folder) {
     for (auto& p : one.problems) all.problems.push_back(std::move(p));
   }
   return all;
+}
+
+std::vector<std::string> ClipNames(const SynthRecipe& recipe) {
+  std::vector<std::string> names{recipe.name};
+  if (recipe.variants > 1)
+    for (int v = 0; v < recipe.variants; ++v)
+      names.push_back(recipe.name + "_" + std::to_string(v + 1));
+  return names;
 }
 
 std::vector<ClipPtr> Synthesize(const SynthRecipe& recipe) {

@@ -56,6 +56,8 @@ struct RecipeLoad {
 /// Every *.json of `folder`, in name order.
 [[nodiscard]] RecipeLoad LoadRecipeFolder(const std::string& folder);
 
+/// The names of the clips a recipe makes: its name, and "<name>_1".. for variants.
+std::vector<std::string> ClipNames(const SynthRecipe& recipe);
 /// The clips of one recipe (several with variants), rendered to mono samples.
 std::vector<ClipPtr> Synthesize(const SynthRecipe& recipe);
 

@@ -105,7 +105,8 @@ NavMeshBuild Fail(std::string what, const BuildContext& ctx) {
 // (and a box standing on the floor would hold a hidden room). Each closed solid therefore adds
 // spans covering its inside, column by column, from where a vertical line through the cell enters
 // the solid to where it leaves it.
-bool FillSolids(rcContext* ctx, const NavGeometry& g, rcHeightfield& hf, int mergeThr) {
+bool FillSolids(rcContext* ctx, const NavGeometry& g, rcHeightfield& hf, int mergeThr,
+                float minHeight) {
   const float* v = g.vertexData().data();
   const int* idx = g.indexData().data();
   struct Hit {
@@ -115,6 +116,14 @@ bool FillSolids(rcContext* ctx, const NavGeometry& g, rcHeightfield& hf, int mer
   };
   std::vector<Hit> hits;
   for (auto [first, end] : g.solids()) {
+    // A solid lower than an agent cannot hide a pocket an agent fits in (the usual thick floor
+    // slab), and filling it would only cost time.
+    float lowest = v[idx[first * 3] * 3 + 1], highest = lowest;
+    for (int i = first * 3; i < end * 3; ++i) {
+      lowest = std::min(lowest, v[idx[i] * 3 + 1]);
+      highest = std::max(highest, v[idx[i] * 3 + 1]);
+    }
+    if (highest - lowest < minHeight) continue;
     hits.clear();
     for (int t = first; t < end; ++t) {
       const float* a = &v[idx[t * 3] * 3];
@@ -217,7 +226,7 @@ std::string NavGeometry::AddShape(const std::vector<Vec3>& vertices,
       Vec3 a = vertices[static_cast<size_t>(tris[t])];
       Vec3 n = Cross(vertices[static_cast<size_t>(tris[t + 1])] - a,
                      vertices[static_cast<size_t>(tris[t + 2])] - a);
-      if (false) std::swap(tris[t + 1], tris[t + 2]);
+      if (n.y < 0) std::swap(tris[t + 1], tris[t + 2]);
     }
   }
   AddRaw(vertices, tris, closed);
@@ -295,12 +304,28 @@ NavMeshBuild BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s
   if (!solid ||
       !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return Fail("navigation heightfield allocation failed", ctx);
-  std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris, ntris, areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts, nverts, tris, areas.data(), ntris, *solid,
+  // Down-facing faces at the very bottom of the geometry (the underside of the floor slab) can
+  // be no one's ceiling; leaving them out halves the spans of the whole arena.
+  std::vector<int> kept;
+  kept.reserve(geometry.indexData().size());
+  const float floorLevel = cfg.bmin[1] + cfg.ch;
+  for (int t = 0; t < ntris; ++t) {
+    const float* a = &verts[tris[t * 3] * 3];
+    const float* b = &verts[tris[t * 3 + 1] * 3];
+    const float* c = &verts[tris[t * 3 + 2] * 3];
+    const float ny = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+    if (ny < 0 && a[1] <= floorLevel && b[1] <= floorLevel && c[1] <= floorLevel) continue;
+    kept.insert(kept.end(), {tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]});
+  }
+  const int nkept = static_cast<int>(kept.size() / 3);
+  std::vector<unsigned char> areas(static_cast<size_t>(nkept), 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, kept.data(), nkept,
+                          areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts, nverts, kept.data(), areas.data(), nkept, *solid,
                             cfg.walkableClimb))
     return Fail("navigation rasterisation failed", ctx);
-  if (!FillSolids(&ctx, geometry, *solid, cfg.walkableClimb))
+  if (!FillSolids(&ctx, geometry, *solid, cfg.walkableClimb,
+                  static_cast<float>(cfg.walkableHeight) * cfg.ch))
     return Fail("navigation solid fill failed", ctx);
 
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
@@ -313,9 +338,14 @@ NavMeshBuild BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s
   solid.reset();
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
     return Fail("navigation erosion failed", ctx);
-  if (!rcBuildDistanceField(&ctx, *chf)) return Fail("navigation distance field failed", ctx);
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return Fail("navigation regions failed", ctx);
+  if (s.partition == NavPartition::Monotone) {
+    if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+      return Fail("navigation regions failed", ctx);
+  } else {
+    if (!rcBuildDistanceField(&ctx, *chf)) return Fail("navigation distance field failed", ctx);
+    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+      return Fail("navigation regions failed", ctx);
+  }
 
   ContourPtr cset(rcAllocContourSet());
   if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))

@@ -12,6 +12,10 @@ class dtNavMesh;
 
 namespace ka {
 
+/// How walkable cells are grouped before polygons are traced: watershed gives the most even
+/// polygons, monotone is the fastest (no distance field) at the price of long thin polygons.
+enum class NavPartition { Watershed, Monotone };
+
 /// Voxel and agent parameters of a build. The defaults fit the fighters: 0.4 m radius, 1.8 m tall.
 struct NavBuildSettings {
   float cellSize = 0.2f;
@@ -27,6 +31,7 @@ struct NavBuildSettings {
   int vertsPerPoly = 6;
   float detailSampleDistance = 6.0f;  ///< in cells
   float detailSampleMaxError = 1.0f;  ///< in cell heights
+  NavPartition partition = NavPartition::Watershed;
   /// Beyond this many cells the build is refused instead of exhausting memory on a stray
   /// far-away collider.
   long long maxCells = 16LL * 1024 * 1024;

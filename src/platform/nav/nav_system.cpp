@@ -433,7 +433,7 @@ void NavSystem::Animate(World&, float dt) {
     float maxSpeed = SafeNonNegative(a->Speed, 0);
     const float stop = SafeNonNegative(a->StoppingDistance, 0);
     // Brake so as to come to rest at the stopping distance rather than slide past it.
-    if (stop > 0 && a->status_ == NavPathStatus::Complete && !a->arrived_ && a->remaining_ > 0)
+    if (a->status_ == NavPathStatus::Complete && !a->arrived_ && a->remaining_ > 0)
       maxSpeed = std::min(maxSpeed, std::sqrt(2.0f * SafeNonNegative(a->Acceleration, 0) *
                                               std::max(0.0f, a->remaining_ - stop)));
     SendParams(*a, maxSpeed);

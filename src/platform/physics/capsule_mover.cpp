@@ -54,6 +54,7 @@ void CapsuleMover::Move(Vec3 displacement) {
   grounded_ = false;
   sides_ = false;
   Vec3 c = start + centerOffset;
+  float stepTop = 0;
 
   // Out of whatever moved into the capsule since the last call.
   for (int i = 0; i < kDepenetrationIterations; ++i) {
@@ -64,6 +65,18 @@ void CapsuleMover::Move(Vec3 displacement) {
     if (deepest.SqrLength() < 1e-10f) break;
     c += deepest + deepest.Normalized() * (skin * 0.5f);
   }
+
+  // Ground under a contact: a step's edge touches the rounded bottom with a tilted normal, so the
+  // surface itself is asked with a short ray just inside the edge.
+  auto walkableAt = [&](const RaycastHit& hit, Vec3 n) {
+    if (n.y >= cosSlope) return true;
+    if (n.y <= 0.01f) return false;
+    Vec3 inward = Vec3{-n.x, 0, -n.z}.Normalized() * 0.02f;
+    RaycastHit ground;
+    if (!pw.Raycast(hit.point + inward + Vec3{0, 0.05f, 0}, {0, -1, 0}, 0.1f, mask, true, &ground))
+      return false;
+    return ground.normal.y >= cosSlope;
+  };
 
   // Moves along `move` as far as the world allows, sliding along what it meets.
   auto slide = [&](Vec3 move, bool horizontalPhase) {
@@ -82,7 +95,8 @@ void CapsuleMover::Move(Vec3 displacement) {
       remaining = dir * (len - travel);
       Vec3 n = hit.normal;
       if (Dot(n, dir) > 0) n = -n;
-      const bool walkable = n.y >= cosSlope;
+      // Above the step height even a gentle normal is an edge being climbed, not ground.
+      const bool walkable = n.y >= cosSlope && (!horizontalPhase || hit.point.y <= stepTop);
       if (walkable) grounded_ = grounded_ || !horizontalPhase || n.y > 0.99f;
       if (horizontalPhase && !walkable) {
         sides_ = true;
@@ -95,6 +109,7 @@ void CapsuleMover::Move(Vec3 displacement) {
     }
   };
 
+  stepTop = c.y - h * 0.5f + std::max(StepOffset, 0.0f) + skin;
   Vec3 horizontal{displacement.x, 0, displacement.z};
   float vertical = displacement.y;
   float lifted = 0;
@@ -113,14 +128,11 @@ void CapsuleMover::Move(Vec3 displacement) {
       float travel = std::clamp(hit.distance - skin, 0.0f, down);
       c.y -= travel;
       Vec3 n = hit.normal.y < 0 ? -hit.normal : hit.normal;
-      if (n.y >= cosSlope) {
+      if (hit.point.y <= stepTop && walkableAt(hit, n)) {
         grounded_ = true;
       } else {
         // Too steep to stand on: slide down it with what is left of the fall.
         float left = down - travel;
-        if (lifted > 0 && left <= lifted) {
-          // Landing on a steep face only because of the step lift: no step after all.
-        }
         Vec3 rest{0, -left, 0};
         rest -= n * Dot(rest, n);
         slide(rest, false);

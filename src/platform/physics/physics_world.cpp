@@ -687,6 +687,8 @@ void PhysicsWorld::CollectContactEvents() {
     auto* pb = static_cast<Proxy*>(man->getBody1()->getUserPointer());
     if (!pa || !pb) continue;
     const bool trig = pa->kind == Proxy::kTrigger || pb->kind == Proxy::kTrigger;
+    // Without compounds every point names the same two colliders: one accepted point will do.
+    const bool onePair = pa->children.size() <= 1 && pb->children.size() <= 1;
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& p = man->getContactPoint(k);
       if (trig ? p.getDistance() >= 0 : p.getDistance() > kTouchDistance) continue;
@@ -708,7 +710,7 @@ void PhysicsWorld::CollectContactEvents() {
         tp.normalA = -normalOnB;
       }
       (trig ? m.curTriggers : m.curCollisions).push_back(tp);
-      if (!trig) break;  // one point is enough to tell a solid touch
+      if (onePair || !trig) break;
     }
   }
   auto order = [](const TriggerPair& x, const TriggerPair& y) {

@@ -39,7 +39,11 @@ void main() {
   mat4 model = mat4(iM0, iM1, iM2, iM3);
   vec4 wp = model * vec4(aPos, 1.0);
   vWorldPos = wp.xyz;
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  // For rotation times scale the inverse transpose is the matrix divided by each axis' squared
+  // scale: far cheaper per vertex than a general inverse.
+  mat3 m3 = mat3(model);
+  vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
+  vNormal = m3 * (aNormal / max(s2, vec3(1e-8)));
   vColor = iColor;
   vEmission = iEmission;
   vFlags = iFlags;
@@ -67,8 +71,11 @@ uniform int uShadows;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
+uniform vec4 uVignette;
+uniform vec2 uScreen;
 layout(location = 0) out vec4 fragColor;
 
+VIGNETTE
 float Shadow(vec3 n) {
   if (uShadows == 0 || vFlags.y < 0.5) return 1.0;
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
@@ -87,7 +94,7 @@ float Shadow(vec3 n) {
 void main() {
   vec3 base = vColor.rgb;
   if (vFlags.x > 0.5) {
-    fragColor = vec4(base + vEmission.rgb, vColor.a);
+    fragColor = vec4(Vignette(base + vEmission.rgb), vColor.a);
     return;
   }
   vec3 n = normalize(vNormal);
@@ -106,7 +113,7 @@ void main() {
   float d = length(uCameraPos - vWorldPos);
   float fog = 1.0 - exp(-uFogDensity * d * d);
   c = mix(c, uFogColor, clamp(fog, 0.0, 0.6));
-  fragColor = vec4(c, vColor.a);
+  fragColor = vec4(Vignette(c), vColor.a);
 }
 )";
 
@@ -136,21 +143,34 @@ void main() {
 }
 )";
 
+// The sky is drawn after the opaque pass at the far plane, so only uncovered pixels pay for it.
+// The view ray is linear across the screen, so the vertex shader hands it over for interpolation.
+constexpr const char* kSkyVS = R"(
+uniform vec3 uRayX;  // camera right times the half width of the view at distance 1
+uniform vec3 uRayY;  // camera up times the half height
+uniform vec3 uRayZ;  // camera forward
+out vec3 vRay;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vRay = uRayZ + uRayX * p.x + uRayY * p.y;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
 constexpr const char* kSkyFS = R"(
 precision highp float;
-in vec2 vUv;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
+uniform vec4 uVignette;  // rgb colour, a intensity
+uniform vec2 uScreen;
 layout(location = 0) out vec4 fragColor;
+VIGNETTE
 void main() {
-  vec4 far = uInvViewProj * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
-  vec4 near = uInvViewProj * vec4(vUv * 2.0 - 1.0, -1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
-  float y = dir.y;
-  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uBottom, pow(-y, 0.4));
-  fragColor = vec4(c, 1.0);
+  float y = normalize(vRay).y;
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uBottom, sqrt(-y));
+  fragColor = vec4(Vignette(c), 1.0);
 }
 )";
 
@@ -176,9 +196,10 @@ void main() {
     c = texture(uScene, vUv).rgb;
   }
   if (uVignette > 0.0) {
+    // 0 in the middle of the screen, 1 in its corners.
     float r = length(d * uAspect) * 1.4142;
-    float v = smoothstep(1.15 - uVignette * 0.8, 0.2 - uVignette * 0.2, r);
-    c = mix(uVignetteColor, c, mix(1.0, v, uVignette));
+    float edge = smoothstep(0.4, 1.25, r);
+    c = mix(c, uVignetteColor, edge * uVignette);
   }
   fragColor = vec4(c, 1.0);
 }
@@ -205,12 +226,17 @@ constexpr const char* kParticleFS = R"(
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
+uniform vec4 uVignette;
+uniform vec2 uScreen;
+uniform int uAdditive;
 layout(location = 0) out vec4 fragColor;
+VIGNETTE
 void main() {
   float r = dot(vUv, vUv) * 4.0;
   float a = clamp(1.0 - r, 0.0, 1.0);
   a *= a;
-  fragColor = vec4(vColor.rgb, vColor.a * a);
+  vec3 c = uAdditive == 1 ? vColor.rgb * (Vignette(vec3(1.0)).r) : Vignette(vColor.rgb);
+  fragColor = vec4(c, vColor.a * a);
 }
 )";
 
@@ -228,13 +254,30 @@ void main() {
 constexpr const char* kColorFS = R"(
 precision highp float;
 in vec4 vColor;
+uniform vec4 uVignette;
+uniform vec2 uScreen;
 layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vColor; }
+VIGNETTE
+void main() { fragColor = vec4(Vignette(vColor.rgb), vColor.a); }
+)";
+
+constexpr const char* kVignetteFunction = R"(
+// Darkens towards the screen corners: 0 in the middle, 1 in the corners, times the intensity.
+vec3 Vignette(vec3 c) {
+  if (uVignette.a <= 0.0) return c;
+  vec2 d = gl_FragCoord.xy / uScreen - 0.5;
+  float edge = smoothstep(0.4, 1.25, length(d) * 1.4142);
+  return mix(c, uVignette.rgb, edge * uVignette.a);
+}
 )";
 
 GLuint Compile(GLenum type, const char* body, std::string& error) {
   GLuint s = glCreateShader(type);
-  const char* parts[] = {kDesktopHeader, body};
+  // Fragment shaders may ask for the shared vignette function by a line reading VIGNETTE.
+  std::string text = body;
+  if (auto at = text.find("\nVIGNETTE\n"); at != std::string::npos)
+    text.replace(at + 1, 8, kVignetteFunction);
+  const char* parts[] = {kDesktopHeader, text.c_str()};
   glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
@@ -467,7 +510,7 @@ bool GlRenderer::Init(std::string& error) {
   Impl& g = *impl_;
   if (!(g.lit = Link(kLitVS, kLitFS, error))) return false;
   if (!(g.depth = Link(kDepthVS, kDepthFS, error))) return false;
-  if (!(g.sky = Link(kFullscreenVS, kSkyFS, error))) return false;
+  if (!(g.sky = Link(kSkyVS, kSkyFS, error))) return false;
   if (!(g.post = Link(kFullscreenVS, kPostFS, error))) return false;
   if (!(g.particle = Link(kParticleVS, kParticleFS, error))) return false;
   if (!(g.color = Link(kColorVS, kColorFS, error))) return false;
@@ -601,6 +644,7 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
   if (f.skyClear) {
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glUseProgram(g.sky);
     Mat4 inv = Inverse(f.viewProjection);
     SetMat(g.sky, "uInvViewProj", inv);
@@ -611,6 +655,7 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
     glDrawArrays(GL_TRIANGLES, 0, 3);
     stats.drawCalls++;
     glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
   }
 
@@ -700,6 +745,7 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glUseProgram(g.post);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.sceneTex);

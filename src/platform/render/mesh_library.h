@@ -21,12 +21,12 @@ struct MeshData {
 /// Builders of the primitive meshes (see mesh_renderer.h for their sizes).
 namespace meshgen {
 MeshData Box();
-MeshData Sphere(int segments = 24, int rings = 16);
-MeshData Capsule(int segments = 20, int rings = 8);
-MeshData Cylinder(int segments = 24);
+MeshData Sphere(int segments = 16, int rings = 10);
+MeshData Capsule(int segments = 16, int rings = 4);
+MeshData Cylinder(int segments = 16);
 MeshData Plane();
 MeshData Quad();
-MeshData Cone(int segments = 24);
+MeshData Cone(int segments = 16);
 }  // namespace meshgen
 
 /// Meshes by name: the primitives plus generated ones. Each gets a stable id for batching.

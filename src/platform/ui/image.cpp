@@ -126,11 +126,10 @@ void Image::DrawShape(UiDrawList& list, ImageShape shape, const UiRectPx& full, 
       list.Rect({{ctr.x + 0.15f * h, ctr.y - 0.7f * h}, {ctr.x + 0.55f * h, ctr.y + 0.7f * h}}, c);
       return;
     case ImageShape::Star: {
-      // A fan from the centre covers the star exactly, since every point sees the centre.
       Vec2 pts[10];
       for (int i = 0; i < 10; ++i)
         pts[i] = OnCircle(ctr, (i % 2 == 0) ? h : h * 0.42f, static_cast<float>(i) * kPi / 5.0f);
-      for (int i = 0; i < 10; ++i) list.Triangle(ctr, pts[i], pts[(i + 1) % 10], c);
+      list.Fan(ctr, pts, 10, c);
       return;
     }
     case ImageShape::Heart:

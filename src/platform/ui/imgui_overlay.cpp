@@ -20,13 +20,10 @@ namespace ka {
 
 namespace {
 
-constexpr float kBakeSize = 40.0f;
-
-const char* const kFontCandidates[] = {
-    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-    "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
-    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-};
+// Glyphs are baked at the size of the largest text in use (within these bounds) and scaled for
+// smaller ones: scaling down stays crisp, scaling up far blurs.
+constexpr float kMinBakeSize = 40.0f;
+constexpr float kMaxBakeSize = 72.0f;
 
 /// Decodes UTF-8, calling `f` for each code point; malformed bytes are skipped.
 template <class F>
@@ -68,9 +65,16 @@ ImU32 ToImColor(const Color& c) {
 
 }  // namespace
 
-std::string FindUiFont() {
-  for (const char* p : kFontCandidates)
-    if (std::filesystem::exists(p)) return p;
+std::vector<std::string> UiFontCandidates() {
+  return {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+          "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+          "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"};
+}
+
+std::string FindUiFont(const std::vector<std::string>& candidates) {
+  std::error_code ec;
+  for (const std::string& p : candidates)
+    if (std::filesystem::is_regular_file(p, ec)) return p;
   return {};
 }
 
@@ -82,10 +86,12 @@ struct ImGuiOverlay::Impl {
   std::string fontPath;
   std::set<unsigned> glyphs;  ///< baked code points (besides the default ranges)
   bool dirty = false;
+  float bakeSize = kMinBakeSize;
   ImVector<ImWchar> ranges;
   ImFont* font = nullptr;
   int vertices = 0;
   std::vector<std::pair<const char*, const char*>> lines;
+  std::vector<ImVec2> outline;
 
   void BuildAtlas() {
     ImGuiIO& io = ImGui::GetIO();
@@ -102,7 +108,7 @@ struct ImGuiOverlay::Impl {
       cfg.OversampleH = 1;
       cfg.OversampleV = 1;
       cfg.FontNo = 0;
-      font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), kBakeSize, &cfg, ranges.Data);
+      font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), bakeSize, &cfg, ranges.Data);
     }
     if (!font) font = io.Fonts->AddFontDefault();
     io.Fonts->Build();
@@ -135,11 +141,16 @@ int ImGuiOverlay::glyphCount() const {
   return impl_->font->Glyphs.Size;
 }
 
+float ImGuiOverlay::fontBakeSize() const {
+  return impl_->font ? impl_->font->FontSize : 0;
+}
+
 int ImGuiOverlay::vertexCount() const {
   return impl_->vertices;
 }
 
-bool ImGuiOverlay::Init(const std::string& assetsDir, std::string& error, bool withGl) {
+bool ImGuiOverlay::Init(const std::string& assetsDir, std::string& error, bool withGl,
+                        const std::vector<std::string>& fonts) {
   Impl& m = *impl_;
   m.ctx = ImGui::CreateContext();
   ImGui::SetCurrentContext(m.ctx);
@@ -148,11 +159,10 @@ bool ImGuiOverlay::Init(const std::string& assetsDir, std::string& error, bool w
   io.LogFilename = nullptr;
   bool ok = true;
 
-  m.fontPath = FindUiFont();
+  m.fontPath = FindUiFont(fonts);
   if (m.fontPath.empty()) {
     error = "no UI font found: install the Debian package fonts-wqy-microhei (looked for ";
-    for (size_t i = 0; i < std::size(kFontCandidates); ++i)
-      error += std::string(i ? ", " : "") + kFontCandidates[i];
+    for (size_t i = 0; i < fonts.size(); ++i) error += (i ? ", " : "") + fonts[i];
     error += "); texts outside Latin will not show";
     ok = false;
   }
@@ -186,8 +196,16 @@ void ImGuiOverlay::Draw(const UiDrawList& list) {
   Impl& m = *impl_;
   if (!m.usable) return;
   ImGui::SetCurrentContext(m.ctx);
+  float largest = 0;
   for (const UiDrawCmd& c : list.commands())
-    if (c.kind == UiPrim::Text) m.NoteGlyphs(list.TextOf(c));
+    if (c.kind == UiPrim::Text) {
+      m.NoteGlyphs(list.TextOf(c));
+      largest = std::max(largest, c.fontSize);
+    }
+  if (largest > m.bakeSize * 1.25f && m.bakeSize < kMaxBakeSize) {
+    m.bakeSize = std::min(kMaxBakeSize, std::ceil(largest / 8.0f) * 8.0f);
+    m.dirty = true;
+  }
   if (m.dirty && !m.fontPath.empty()) {
     m.BuildAtlas();
     if (m.glReady) {
@@ -251,6 +269,21 @@ void ImGuiOverlay::Draw(const UiDrawList& list) {
       case UiPrim::Line:
         dl->AddLine(P(c.a), P(c.b), col, c.thickness);
         break;
+      case UiPrim::Fan: {
+        // Filled without anti-aliasing, so the inner edges of the fan leave no seams; the outline
+        // then smooths the outer edge.
+        const Vec2* pts = list.points().data() + c.textBegin;
+        int n = static_cast<int>(c.textEnd - c.textBegin);
+        ImDrawListFlags flags = dl->Flags;
+        dl->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+        for (int i = 0; i < n; ++i)
+          dl->AddTriangleFilled(P(c.a), P(pts[i]), P(pts[(i + 1) % n]), col);
+        dl->Flags = flags;
+        m.outline.clear();
+        for (int i = 0; i < n; ++i) m.outline.push_back(P(pts[i]));
+        dl->AddPolyline(m.outline.data(), n, col, ImDrawFlags_Closed, 1.0f);
+        break;
+      }
       case UiPrim::Text: {
         std::string_view text = list.TextOf(c);
         const char* begin = text.data();

@@ -16,6 +16,7 @@ void UiDrawList::Clear(Vec2 screenSize) {
   screen_ = screenSize;
   cmds_.clear();
   text_.clear();
+  points_.clear();
   clips_.clear();
   clips_.push_back({{0, 0}, screenSize});
 }
@@ -116,6 +117,15 @@ void UiDrawList::Text(const UiRectPx& r, std::string_view text, float fontSize, 
   cmd.textBegin = static_cast<uint32_t>(text_.size());
   text_.append(text);
   cmd.textEnd = static_cast<uint32_t>(text_.size());
+}
+
+void UiDrawList::Fan(Vec2 center, const Vec2* outline, size_t count, Color c) {
+  if (c.a <= 0 || count < 3) return;
+  UiDrawCmd& cmd = Push(UiPrim::Fan, c);
+  cmd.a = center;
+  cmd.textBegin = static_cast<uint32_t>(points_.size());
+  points_.insert(points_.end(), outline, outline + count);
+  cmd.textEnd = static_cast<uint32_t>(points_.size());
 }
 
 }  // namespace ka

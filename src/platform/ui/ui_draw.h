@@ -49,6 +49,7 @@ enum class UiPrim : uint8_t {
   Quad,      ///< filled convex a, b, c, d
   Line,      ///< a to b, `thickness`
   Text,      ///< text laid into the rectangle a..b with `align` and `fontSize`
+  Fan,       ///< filled outline points (range in points()) that all see the centre a
 };
 
 struct UiDrawCmd {
@@ -59,7 +60,7 @@ struct UiDrawCmd {
   float radius = 0, thickness = 0, rounding = 0;
   float angle0 = 0, angle1 = 0;
   float fontSize = 0;
-  uint32_t textBegin = 0, textEnd = 0;  ///< range in UiDrawList::textBytes()
+  uint32_t textBegin = 0, textEnd = 0;  ///< range in textBytes(), or in points() for a Fan
   UiRectPx clip;                        ///< drawing is limited to this rectangle
 };
 
@@ -82,18 +83,22 @@ class UiDrawList {
   void Quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color col);
   void Line(Vec2 a, Vec2 b, float thickness, Color c);
   void Text(const UiRectPx& r, std::string_view text, float fontSize, TextAlign align, Color c);
+  /// A shape every point of which sees `center` (a star): filled without seams between its parts.
+  void Fan(Vec2 center, const Vec2* outline, size_t count, Color c);
 
   const std::vector<UiDrawCmd>& commands() const { return cmds_; }
   std::string_view TextOf(const UiDrawCmd& c) const {
     return std::string_view(text_).substr(c.textBegin, c.textEnd - c.textBegin);
   }
   const std::string& textBytes() const { return text_; }
+  const std::vector<Vec2>& points() const { return points_; }
 
  private:
   UiDrawCmd& Push(UiPrim kind, Color c);
   std::vector<UiDrawCmd> cmds_;
   std::vector<UiRectPx> clips_;
   std::string text_;
+  std::vector<Vec2> points_;
   Vec2 screen_;
 };
 

@@ -40,12 +40,16 @@ void UiSystem::Visit(SceneObject& o, const UiRectPx& parent, float scale) {
       if (r->enabled()) rect = r->Compute(parent, scale);
     }
   }
-  for (auto& c : o.components())
+  bool handles = false;
+  for (auto& c : o.components()) {
     if (auto* w = dynamic_cast<UiWidget*>(c.get())) {
       w->SetLayout(rect, scale, pressed);
       widgets_.push_back(w);
     }
-  nodes_.push_back({&o, rect, scale, first, static_cast<uint32_t>(widgets_.size()) - first});
+    if (!handles && c->enabled() && dynamic_cast<PointerHandler*>(c.get())) handles = true;
+  }
+  nodes_.push_back(
+      {&o, rect, scale, first, static_cast<uint32_t>(widgets_.size()) - first, handles});
   for (SceneObject* ch : o.children())
     if (ch->activeSelf()) Visit(*ch, rect, scale);
 }
@@ -72,6 +76,7 @@ SceneObject* UiSystem::HitTest(Vec2 position) const {
   for (size_t i = nodes_.size(); i-- > 0;) {
     const Node& n = nodes_[i];
     if (!n.rect.Contains(position)) continue;
+    if (n.handlesPointers) return n.object;
     for (uint32_t k = 0; k < n.widgetCount; ++k) {
       UiWidget* w = widgets_[n.firstWidget + k];
       if (w->enabled() && w->IsRaycastTarget()) return n.object;

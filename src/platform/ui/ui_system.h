@@ -68,12 +68,16 @@ class UiSystem : public Subsystem {
   int overlayVertexCount() const;
   int overlayGlyphCount() const;
 
-  /// Every object laid out, in draw order.
+  /// Every object laid out, in draw order. An object is hit by a pointer over its rectangle when
+  /// it has an enabled raycast widget (Image, Button, Slider, ...) or an enabled PointerHandler.
   struct Node {
     SceneObject* object;
     UiRectPx rect;
     float scale;
     uint32_t firstWidget, widgetCount;
+    /// Has an enabled PointerHandler component: a pointer landing here is taken even without a
+    /// visible raycast target (a bare drag panel).
+    bool handlesPointers;
   };
   const std::vector<Node>& nodes() const { return nodes_; }
 

@@ -27,7 +27,10 @@ class EventRecorder : public Component {
   void End(float w) { Add("End", w); }
   void Step(float w) { Add("Step", w); }
   void Begin() { Add("Begin", 1); }
-  void Add(const char* op, float w) { events.push_back({op, w, world().time().time}); }
+  void Add(const char* op, float w) {
+    events.push_back({op, w, world().time().time});
+    Log("event " + std::string(op) + " on " + object().name());  // one sequence across objects
+  }
   int Count(const std::string& op) const {
     int n = 0;
     for (auto& e : events) n += e.op == op;

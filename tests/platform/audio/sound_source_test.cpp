@@ -39,15 +39,35 @@ struct AudioWorld {
   }
 };
 
-TEST(AudioSystem, HeadlessOpensNoDeviceAndSynthesizesTheEffectsQuickly) {
+TEST(AudioSystem, HeadlessOpensNoDeviceAndSynthesizesOnlyWhatIsAskedFor) {
   AudioWorld w;
   EXPECT_FALSE(w.audio.deviceOpen());
   EXPECT_TRUE(w.audio.problems().empty());
+  EXPECT_FALSE(w.audio.clips().Has("punch"));
+  EXPECT_EQ(w.audio.effectSynthesisMs(), 0);
+  ClipPtr second = w.audio.FindClip("punch_2");
+  ASSERT_TRUE(second);
+  // The whole recipe is made at once: its other variants are there now.
+  EXPECT_TRUE(w.audio.clips().Has("punch"));
+  EXPECT_TRUE(w.audio.clips().Has("punch_4"));
+  EXPECT_FALSE(w.audio.clips().Has("kick"));
+  EXPECT_EQ(w.audio.FindClip("punch_2"), second);
+  EXPECT_FALSE(w.audio.FindClip("punch_9"));
   for (const char* name : {"punch", "kick", "whoosh", "blast", "coin", "splash", "footstep",
                            "landing", "grab", "throw", "portal", "heal", "slowmo", "music_rooftop",
                            "music_harbour", "music_factory", "music_desert"})
-    EXPECT_TRUE(w.audio.clips().Has(name)) << name;
+    EXPECT_TRUE(w.audio.FindClip(name)) << name;
   EXPECT_GT(w.audio.effectSynthesisMs(), 0);
+}
+
+TEST(AudioSystem, SynthesizingLaterGivesTheSameSamplesAsAllAtOnce) {
+  AudioWorld lazy, eager;
+  eager.audio.SynthesizeAll();
+  for (const char* name : {"blast", "footstep_3", "coins"}) {
+    ClipPtr a = lazy.audio.FindClip(name);
+    ASSERT_TRUE(a) << name;
+    EXPECT_EQ(a->samples, eager.audio.clips().Find(name)->samples) << name;
+  }
 }
 
 TEST(SoundSource, DesignerFieldsAndOperationsAreRegistered) {

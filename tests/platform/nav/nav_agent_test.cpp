@@ -129,7 +129,15 @@ TEST(NavAgent, StopsAtTheStoppingDistance) {
     NavAgent& a = w.MakeAgent({-8, 0, 0});
     a.StoppingDistance = stop;
     ASSERT_TRUE(a.SetDestination({8, 0, 0}));
-    w.tw.StepSeconds(10);
+    // It brakes into the stop instead of halting from full speed.
+    float fastest = 0, lastMoving = 0;
+    w.StepUntil(10, {}, [&] {
+      const float v = a.velocity().Length();
+      fastest = std::max(fastest, v);
+      if (v > 0) lastMoving = v;
+    });
+    EXPECT_LE(fastest, a.Speed + 0.01f);
+    EXPECT_LT(lastMoving, 1.5f);
     const float left = Flat(a.object().position(), {8, 0, 0});
     EXPECT_NEAR(left, stop, 0.15f);
     EXPECT_LT(a.velocity().Length(), 0.01f);

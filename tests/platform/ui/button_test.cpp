@@ -134,6 +134,24 @@ TEST(Button, TargetRemovedAtRunTimeIsSkipped) {
   EXPECT_EQ(w->FindByName("Target"), nullptr);
 }
 
+TEST(Button, CopiedScreenCallsItsOwnCopies) {
+  UiWorld w;
+  // A screen with its own target inside, as a template would hold it.
+  w.Load(CanvasJson(
+      R"({"name": "Shop", "components": [{"type": "UiRect", "AnchorMin": [0, 0], "AnchorMax": [1, 1], "Size": [0, 0]}],
+      "children": [{"name": "Keeper", "id": "k", "components": [{"type": "Probe"}]},
+                   {"name": "Buy", "components": [)" +
+      RectJson(0, 0, 200, 80) + R"(, {"type": "Image"},
+                     {"type": "Button", "OnClickTargets": ["@k"], "OnClickCalls": ["Probe.Add"], "OnClickArgs": ["9"]}]}]})"));
+  SceneObject& original = w.Get("Canvas/Shop");
+  SceneObject& copy = w->Instantiate(original, &w.Get("Canvas"));
+  original.SetActive(false);
+  w.Step();
+  w.Click(kCentre);
+  EXPECT_TRUE(original.Find("Keeper")->GetComponent<Probe>()->calls.empty());
+  EXPECT_EQ(copy.Find("Keeper")->GetComponent<Probe>()->calls, (Calls{"Add 9"}));
+}
+
 struct BadBinding {
   const char* fields;
   const char* expected;  ///< part of the error line

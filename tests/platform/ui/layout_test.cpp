@@ -251,6 +251,11 @@ TEST(UiDraw, EveryShapeDrawsInsideItsRectangle) {
         if (!(p == Vec2{})) {
           EXPECT_TRUE(grown.Contains(p)) << shape << " " << p.x << "," << p.y;
         }
+      if (c.kind == UiPrim::Fan) {
+        for (uint32_t i = c.textBegin; i < c.textEnd; ++i) {
+          EXPECT_TRUE(grown.Contains(list.points()[i])) << shape;
+        }
+      }
       if (c.radius > 0) {
         EXPECT_LE(c.radius, 100.5f) << shape;
       }

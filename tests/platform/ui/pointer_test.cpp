@@ -137,6 +137,29 @@ TEST_F(TouchFixture, TopmostObjectTakesThePointer) {
   EXPECT_FALSE(panel->isDragging());
 }
 
+TEST(Pointer, HeldStickWinsOverTheKeyboardRecordEveryFrame) {
+  UiWorld w;
+  // The platform input component rewrites `move` from the keys at the start of every frame; the
+  // stick must write after it, or a held stick would read as (0, 0).
+  w.Load(R"({"name": "Fighter", "id": "f", "components": [{"type": "ControlInput"},
+               {"type": "PlayerInput", "DefaultScheme": "KeyboardMouse", "AutoSwitch": false}]},)" +
+         CanvasJson(R"({"name": "Stick", "components": [)" + RectJson(-400, -100, 200, 200) +
+                    R"(, {"type": "Joystick", "Control": "@f", "Radius": 100}]})"));
+  auto* control = w.Get("Fighter").GetComponent<ControlInput>();
+  Vec2 centre{240, 260};
+  w.MouseDown(centre);
+  for (int i = 1; i <= 3; ++i) {
+    w.MouseMove({centre.x - 20.0f * static_cast<float>(i), centre.y});
+    EXPECT_NEAR(control->move.x, -0.2f * static_cast<float>(i), 1e-5f) << i;
+  }
+  w.input().OnKey(Key::W, true);  // keys held too: the stick still decides while held
+  w.Step();
+  EXPECT_NEAR(control->move.x, -0.6f, 1e-5f);
+  w.MouseUp();
+  w.Step();
+  EXPECT_EQ(control->move, Vec2(0, 1));  // released: the keyboard has the record again
+}
+
 TEST(Pointer, HandlerComponentGetsDownAndUpAndPositionFollows) {
   UiWorld w;
   w.Load(CanvasJson(R"({"name": "Panel", "components": [)" + RectJson(0, 0, 400, 400) +
@@ -159,19 +182,75 @@ TEST(Pointer, HandlerComponentGetsDownAndUpAndPositionFollows) {
 
 TEST(Pointer, EventsGoToTheNearestParentThatHandlesThem) {
   UiWorld w;
-  // The label on the button is a raycast target but handles nothing: the press reaches the panel.
+  // The label is a raycast target but handles nothing: a press on it reaches the panel.
   w.Load(CanvasJson(R"({"name": "Panel", "components": [)" + RectJson(0, 0, 400, 400) + R"(],
       "children": [{"name": "Label", "components": [)" +
                     RectJson(0, 0, 100, 50) +
-                    R"(, {"type": "Text", "Text": "Hi", "RaycastTarget": true}]}]})"));
+                    R"(, {"type": "Text", "Text": "Hi", "RaycastTarget": true}]}]},
+      {"name": "Plain", "components": [)" +
+                    RectJson(400, 0, 200, 200) + "]}"));
   auto* h = w.Get("Canvas/Panel").AddComponent<PanelLike>();
   w.MouseDown(kCentre);
   EXPECT_EQ(h->events, (std::vector<std::string>{"down"}));
-  // Outside the label the panel itself is no raycast target (no image): nothing is hit.
+  EXPECT_EQ(w.ui().PointerOwner(kMousePointerId), &w.Get("Canvas/Panel"));
   w.MouseUp();
+  // A bare panel with a handler and no image still takes pointers over its rectangle.
   w.MouseDown({kCentre.x + 150, kCentre.y});
-  EXPECT_EQ(h->events.size(), 2u);
+  EXPECT_EQ(h->events.size(), 3u);
+  w.MouseUp();
+  // An object with neither a raycast target nor a handler is not UI.
+  w.MouseMove({kCentre.x + 400, kCentre.y});
   EXPECT_FALSE(w.ui().IsPointerOverUi());
+  EXPECT_EQ(w.ui().HitTest({kCentre.x + 400, kCentre.y}), nullptr);
+  // A disabled handler no longer makes the panel a target.
+  h->setEnabled(false);
+  w.Step();
+  EXPECT_EQ(w.ui().HitTest({kCentre.x + 150, kCentre.y}), nullptr);
+}
+
+TEST(Pointer, ScreenClosedUnderAHeldFingerStopsFeedingIt) {
+  UiWorld w;
+  w.Load(
+      R"({"name": "Fighter", "id": "f", "components": [{"type": "ControlInput"}]},)" +
+      CanvasJson(
+          R"({"name": "Hud", "components": [{"type": "UiRect", "AnchorMin": [0, 0], "AnchorMax": [1, 1], "Size": [0, 0]}],
+           "children": [{"name": "Stick", "components": [)" +
+          RectJson(-400, -100, 200, 200) +
+          R"(, {"type": "Joystick", "Control": "@f", "Radius": 100}]},
+                        {"name": "Look", "components": [)" +
+          RectJson(300, 0, 400, 400) + R"(, {"type": "DragPanel"}]}]})"));
+  auto* control = w.Get("Fighter").GetComponent<ControlInput>();
+  auto* panel = w.Get("Canvas/Hud/Look").GetComponent<DragPanel>();
+  Vec2 stick{240, 260}, look{940, 360};
+  w.Touch(1, TouchPhase::Began, stick);
+  w.Touch(2, TouchPhase::Began, look);
+  w.Step();
+  w.Touch(1, TouchPhase::Moved, {stick.x + 100, stick.y});
+  w.Step();
+  EXPECT_NEAR(control->move.x, 1.0f, 1e-5f);
+  ASSERT_TRUE(panel->isDragging());
+
+  // The pause screen replaces the HUD while both fingers are down.
+  w.Get("Canvas/Hud").SetActive(false);
+  EXPECT_EQ(control->move, Vec2(0, 0));
+  EXPECT_FALSE(panel->isDragging());
+  w.Touch(1, TouchPhase::Moved, {stick.x + 50, stick.y + 50});
+  w.Step();
+  EXPECT_EQ(control->move, Vec2(0, 0));
+  EXPECT_EQ(w.ui().PointerOwner(1), nullptr);
+  EXPECT_TRUE(w.ui().IsPointerHeld(1));
+
+  // Back on: only new presses are taken; the old fingers stay nobody's.
+  w.Get("Canvas/Hud").SetActive(true);
+  w.Touch(2, TouchPhase::Moved, {look.x + 20, look.y});
+  w.Step();
+  EXPECT_FALSE(panel->isDragging());
+  w.Touch(1, TouchPhase::Ended, stick);
+  w.Touch(2, TouchPhase::Ended, look);
+  w.Step();
+  w.Touch(3, TouchPhase::Began, look);
+  w.Step();
+  EXPECT_TRUE(panel->isDragging());
 }
 
 TEST(Pointer, HigherCanvasSortOrderLiesOnTop) {

@@ -96,6 +96,26 @@ TEST_F(SliderFixture, CodeListenersSeeChangesAndRelease) {
   EXPECT_NEAR(changes[1], 0.8f, 1e-4f);
 }
 
+struct ShownValue {
+  float value;
+  const char* text;
+};
+
+class SliderValueAsText : public ::testing::TestWithParam<ShownValue> {};
+
+TEST_P(SliderValueAsText, EmptyArgumentPassesTheValueToATextOperation) {
+  UiWorld w;
+  w.Load(SliderScene(R"("OnValueChangedTargets": ["@t"], "OnValueChangedCalls": ["Probe.Say"])"));
+  w.Get("Canvas/Volume").GetComponent<Slider>()->SetValue(GetParam().value);
+  EXPECT_EQ(w.Get("Target").GetComponent<Probe>()->calls,
+            (Calls{std::string("Say ") + GetParam().text}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SliderValueAsText,
+                         ::testing::Values(ShownValue{0.5f, "0.5"}, ShownValue{0.125f, "0.125"},
+                                           ShownValue{1.0f, "1"}, ShownValue{0.80063f, "0.801"},
+                                           ShownValue{0.0001f, "0"}));
+
 TEST(Toggle, ClickFlipsStateMarkAndCallsWithTheNewState) {
   UiWorld w;
   w.Load(R"({"name": "Target", "id": "t", "components": [{"type": "Probe"}]},)" +

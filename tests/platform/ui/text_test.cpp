@@ -74,5 +74,42 @@ TEST(ImGuiOverlay, AtlasGainsNewGlyphsAndDrawsWithoutGl) {
   EXPECT_EQ(overlay.vertexCount(), withCjk);
 }
 
+TEST(ImGuiOverlay, GlyphsAreBakedForTheLargestTextUpToALimit) {
+  ImGuiOverlay overlay;
+  std::string error;
+  ASSERT_TRUE(overlay.Init(::testing::TempDir(), error, /*withGl=*/false)) << error;
+  struct Step {
+    float fontSize;
+    float baked;
+  };
+  // Small texts keep the start size; a larger one raises it (to a multiple of 8); it never
+  // shrinks back, and stops at the limit.
+  const Step steps[] = {{24, 40}, {48, 40}, {51, 56}, {30, 56}, {200, 72}};
+  for (const Step& st : steps) {
+    UiDrawList list;
+    list.Clear({1280, 720});
+    list.Text({{0, 0}, {1280, 720}}, "Knockabout", st.fontSize, TextAlign::MiddleCenter,
+              {1, 1, 1, 1});
+    overlay.Draw(list);
+    EXPECT_FLOAT_EQ(overlay.fontBakeSize(), st.baked) << st.fontSize;
+  }
+}
+
+TEST(ImGuiOverlay, MissingFontNamesThePackageAndFallsBack) {
+  ImGuiOverlay overlay;
+  std::string error;
+  std::string missing = ::testing::TempDir() + "no-such-font.ttc";
+  EXPECT_FALSE(overlay.Init(::testing::TempDir(), error, /*withGl=*/false, {missing}));
+  EXPECT_NE(error.find("fonts-wqy-microhei"), std::string::npos) << error;
+  EXPECT_NE(error.find(missing), std::string::npos) << error;
+  // Still draws Latin text with the built-in font.
+  ASSERT_TRUE(overlay.usable());
+  UiDrawList list;
+  list.Clear({640, 480});
+  list.Text({{0, 0}, {640, 480}}, "Play", 24, TextAlign::MiddleCenter, {1, 1, 1, 1});
+  overlay.Draw(list);
+  EXPECT_GT(overlay.vertexCount(), 0);
+}
+
 }  // namespace
 }  // namespace ka::testing
