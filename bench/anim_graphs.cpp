@@ -92,11 +92,11 @@ struct Crowd {
       ka::AnimationGraph* g = graphs[i];
       int k = frame + static_cast<int>(i) * 7;
       g->SetFloat(speed, 3.0f + 2.0f * static_cast<float>((k % 40) - 20) / 20.0f);
-      if (k % 13 == 0) g->SetTrigger(punch);
-      if (k % 29 == 0) g->SetTrigger(dodge);
-      if (k % 47 == 0) g->SetTrigger(kick);
-      if (k % 23 == 0) g->SetTrigger(grab);
-      if (k % 23 == 11) g->SetTrigger(throwId);
+      if (k % 5 == 0) g->SetTrigger(punch);
+      if (k % 37 == 0) g->SetTrigger(dodge);
+      if (k % 31 == 0) g->SetTrigger(kick);
+      if (k % 13 == 0) g->SetTrigger(grab);
+      if (k % 13 == 6) g->SetTrigger(throwId);
     }
   }
 };

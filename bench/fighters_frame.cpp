@@ -17,8 +17,11 @@ namespace {
 
 using namespace ka;
 
+/// range(0): fighters; range(1): 1 when every fighter walks under its controller, 0 when the AI
+/// fighters stand under their (still idle) brains and only the human walks.
 void FighterFrame(benchmark::State& state) {
   const int wanted = static_cast<int>(state.range(0));
+  const bool allWalk = state.range(1) != 0;
   testing::TestWorld tw(RegisterAllTypes, 7);
   LoadResult loaded = tw->scenes().LoadNow("test_arena");
   if (!loaded) {
@@ -37,9 +40,10 @@ void FighterFrame(benchmark::State& state) {
     state.SkipWithError("unexpected fighter count");
     return;
   }
-  // Every fighter is driven by its controller: brains and agents off, the human's devices off.
+  // Walking fighters are driven by their controllers: brains and agents off, devices off.
   std::vector<ControlInput*> inputs;
   for (Player* p : fighters) {
+    if (!allWalk && !p->Controlable) continue;
     if (auto* c = p->object().GetComponent<ThirdPersonController>()) c->SetAIEnabled(false);
     if (auto* in = p->object().GetComponent<PlayerInput>()) in->setEnabled(false);
     inputs.push_back(p->object().GetComponent<ControlInput>());
@@ -60,7 +64,12 @@ void FighterFrame(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(FighterFrame)->Arg(4)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FighterFrame)
+    ->Args({4, 1})
+    ->Args({32, 1})
+    ->Args({4, 0})
+    ->Args({32, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

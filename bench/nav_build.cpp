@@ -48,7 +48,7 @@ void BM_NavMeshBuildArena(benchmark::State& state) {
   }
   state.counters["polys"] = polys;
 }
-// Argument: 0 watershed (the default), 1 monotone.
+// Argument: 0 watershed, 1 monotone (the default).
 BENCHMARK(BM_NavMeshBuildArena)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_NavMeshRebuildFromColliders(benchmark::State& state) {

@@ -29,7 +29,8 @@ struct Arena {
     // A grid of pillars and low walls: agents must path around them and past each other.
     for (int i = 0; i < 40; ++i) {
       float x = -22.5f + static_cast<float>(i % 8) * 6.4f;
-      float z = -20.0f + static_cast<float>(i / 8) * 10.0f;
+      const int row = i / 8;
+      float z = -20.0f + static_cast<float>(row) * 10.0f;
       g.AddBox({x, 1, z}, i % 3 == 0 ? ka::Vec3{4, 2, 1} : ka::Vec3{1.5f, 2, 1.5f});
     }
     if (!nav.BuildFrom(g).ok) return;

@@ -57,8 +57,8 @@ void BM_TriggerEventDispatch(benchmark::State& state) {
   benchmark::DoNotOptimize(total);
   state.counters["pairs"] = static_cast<double>(s.physics->triggerPairCount());
   state.counters["us_per_step"] = benchmark::Counter(
-      static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-      benchmark::Counter::OneK::kIs1000);
+      static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
 }
 BENCHMARK(BM_TriggerEventDispatch)->Unit(benchmark::kMicrosecond);
 

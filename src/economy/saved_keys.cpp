@@ -8,8 +8,8 @@ std::string LevelUnlocked(int mapIndex) {
   return std::string(kLevelUnlockedPrefix) + std::to_string(mapIndex);
 }
 
-const std::vector<KeySpec>& AllKeys() {
-  static const std::vector<KeySpec> table = {
+const std::vector<KeyInfo>& AllKeys() {
+  static const std::vector<KeyInfo> table = {
       {kCoins, KeyType::Integer, Missing::Default, kStartCapital},
       {kCharSelect, KeyType::Integer, Missing::Default, 0},
       {kBuyedCharacters, KeyType::String, Missing::PresenceTested},
@@ -46,8 +46,8 @@ bool IsDecimalInt(std::string_view rest) {
 }
 }  // namespace
 
-const KeySpec* FindKey(std::string_view name) {
-  for (const KeySpec& k : AllKeys()) {
+const KeyInfo* FindKey(std::string_view name) {
+  for (const KeyInfo& k : AllKeys()) {
     if (!k.family && k.name == name) return &k;
     if (k.family && name.substr(0, k.name.size()) == k.name &&
         IsDecimalInt(name.substr(k.name.size())))

@@ -48,7 +48,7 @@ enum class Missing {
   PresenceTested,  ///< the reader tests for the key first and acts differently without it
 };
 
-struct KeySpec {
+struct KeyInfo {
   std::string_view name;  ///< for the "LevelUnlocked" family: the prefix
   KeyType type;
   Missing missing;
@@ -59,8 +59,8 @@ struct KeySpec {
 };
 
 /// The whole table of saved keys, in a fixed order.
-const std::vector<KeySpec>& AllKeys();
+const std::vector<KeyInfo>& AllKeys();
 /// The entry for a concrete key name (family members included), or nullptr.
-const KeySpec* FindKey(std::string_view name);
+const KeyInfo* FindKey(std::string_view name);
 
 }  // namespace ka::keys

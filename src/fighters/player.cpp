@@ -244,7 +244,7 @@ void Player::NormalWalk() {
 void Player::CanMove() {
   if (m_ThirdPersonController) {
     m_ThirdPersonController->CanMove = true;
-    if (!Controlable && m_AiCharacterControl)
+    if (!Controlable && m_AiCharacterControl && m_ThirdPersonController->Grounded)
       m_AiCharacterControl->setEnabled(true);
   }
   NormalWalk();

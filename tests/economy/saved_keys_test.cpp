@@ -32,7 +32,7 @@ TEST(LevelUnlockedKey, FamilyMembershipMatchesWhatTheBuilderProduces) {
         Case{"LevelUnlocked", false}, Case{"LevelUnlocked02", false},
         Case{"LevelUnlocked-0", false}, Case{"LevelUnlocked2a", false},
         Case{"LevelUnlocked 2", false}, Case{"levelUnlocked2", false}}) {
-    const keys::KeySpec* k = keys::FindKey(c.name);
+    const keys::KeyInfo* k = keys::FindKey(c.name);
     EXPECT_EQ(k != nullptr && k->family, c.member) << c.name;
   }
 }
@@ -68,7 +68,7 @@ TEST(SavedKeys, EveryKeyHasItsTypeAndMissingValue) {
   };
   std::set<std::string_view> seen;
   for (const Row& r : rows) {
-    const keys::KeySpec* k = keys::FindKey(r.name);
+    const keys::KeyInfo* k = keys::FindKey(r.name);
     ASSERT_NE(k, nullptr) << r.name;
     EXPECT_EQ(k->type, r.type) << r.name;
     EXPECT_EQ(k->missing, r.missing) << r.name;
@@ -80,7 +80,7 @@ TEST(SavedKeys, EveryKeyHasItsTypeAndMissingValue) {
   }
   // The table holds exactly these keys, and only "ToMenu" and "GetCoinTime" are ever deleted.
   EXPECT_EQ(seen.size(), keys::AllKeys().size());
-  for (const keys::KeySpec& k : keys::AllKeys())
+  for (const keys::KeyInfo& k : keys::AllKeys())
     EXPECT_EQ(k.deletable, k.name == "ToMenu" || k.name == "GetCoinTime") << k.name;
   EXPECT_EQ(keys::FindKey("Coin"), nullptr);
   EXPECT_EQ(keys::FindKey("coins"), nullptr);
@@ -89,7 +89,7 @@ TEST(SavedKeys, EveryKeyHasItsTypeAndMissingValue) {
 TEST(SavedKeys, FreshStoreReadsEveryDefault) {
   testing::TestWorld tw;
   PrefsStore store(tw.world());
-  for (const keys::KeySpec& k : keys::AllKeys()) {
+  for (const keys::KeyInfo& k : keys::AllKeys()) {
     std::string name = k.family ? keys::LevelUnlocked(2) : std::string(k.name);
     EXPECT_FALSE(store.HasKey(name)) << name;
     if (k.type == keys::KeyType::Integer && k.missing == keys::Missing::Default) {

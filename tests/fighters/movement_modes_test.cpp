@@ -22,7 +22,7 @@ struct Rig {
     floor.setPosition({0, -0.5f, 0});
     floor.AddComponent<BoxCollider>()->Size = {40, 1, 40};
     SceneObject& o = tw.Make("Fighter");
-    o.setLayer(9);
+    o.setLayer(7);  // "Player"
     o.setPosition(at);
     object = &o;
     player = o.AddComponent<Player>();

@@ -12,7 +12,7 @@
 
 namespace ka::testing {
 
-inline constexpr int kFighterLayer = 9;
+inline constexpr int kFighterLayer = 7;  // "Player"
 inline constexpr float kDt = 1.0f / 60.0f;
 
 /// Restores the process-wide control mode after a test.

@@ -134,6 +134,7 @@ TEST_P(CharacterModel, HasTheRagdollSkeletonInOrder) {
     auto* col = bone.GetComponent<Collider>();
     ASSERT_NE(col, nullptr);
     EXPECT_FALSE(col->IsTrigger);
+    EXPECT_EQ(bone.layer(), tw->LayerFromName("Ragdoll"));
     bool pelvis = bone.name() == "Pelvis";
     EXPECT_EQ(col->enabled(), pelvis) << "only the pelvis collider stays on while animated";
     EXPECT_EQ(bone.CompareTag("Hips"), pelvis);
@@ -217,6 +218,7 @@ TEST(AnimData, HitBoxesSitInFrontAtTheirHeights) {
     EXPECT_TRUE(c->IsTrigger);
     EXPECT_FALSE(c->enabled()) << "off until a clip switches it on";
     EXPECT_GT(box->localPosition().z, 0.4f) << "in front of the fighter";
+    EXPECT_EQ(box->layer(), tw->LayerFromName("HitBox"));
   }
   float fists = hb->child(0)->localPosition().y, kick = hb->child(1)->localPosition().y,
         jump = hb->child(2)->localPosition().y, upper = hb->child(3)->localPosition().y;

@@ -109,6 +109,15 @@ TEST_F(RenderWindow, TheArenaScreenshotShowsFloorAndFighters) {
   EXPECT_GT(red, 400) << "red pixels: " << red;
   EXPECT_GT(black, 400) << "black pixels: " << black;
   EXPECT_GT(white, 400) << "white pixels: " << white;
+
+  // The arena's post volume darkens the corners: the floor at a bottom corner is darker than
+  // the floor at the bottom middle.
+  auto luma = [&](int x, int y) {
+    const unsigned char* p = &img.px[(static_cast<size_t>(y) * img.w + x) * 3];
+    return 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+  };
+  EXPECT_LT(luma(4, img.h - 4), 0.85 * luma(img.w / 2, img.h - 4));
+  EXPECT_LT(luma(img.w - 5, img.h - 4), 0.85 * luma(img.w / 2, img.h - 4));
 }
 
 TEST_F(RenderWindow, AnInputScriptTakesScreenshotsAndQuits) {

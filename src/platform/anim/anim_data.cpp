@@ -1,6 +1,7 @@
 #include "platform/anim/anim_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -193,6 +194,19 @@ class ControllerParser {
               return Fail(tw + ": " + tk, "unknown key (\"rot\" or \"pos\")");
             }
           }
+          // A held pose needs no interpolation: most overlay tracks are one pose kept still.
+          auto sameRot = [](const RotationKey& a, const RotationKey& b) {
+            return std::abs(Dot(a.q, b.q)) > 1 - 1e-7f;
+          };
+          auto sameOff = [](const OffsetKey& a, const OffsetKey& b) {
+            return (a.p - b.p).SqrLength() < 1e-12f;
+          };
+          if (std::all_of(t.rotations.begin(), t.rotations.end(),
+                          [&](const RotationKey& k) { return sameRot(k, t.rotations.front()); }))
+            t.rotations.resize(std::min<size_t>(t.rotations.size(), 1));
+          if (std::all_of(t.offsets.begin(), t.offsets.end(),
+                          [&](const OffsetKey& k) { return sameOff(k, t.offsets.front()); }))
+            t.offsets.resize(std::min<size_t>(t.offsets.size(), 1));
           clip.tracks.push_back(std::move(t));
         }
       } else if (k == "events") {

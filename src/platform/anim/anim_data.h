@@ -4,18 +4,19 @@
 // shared by every graph that uses them.
 //
 // A controller file (assets/anim/<name>.json):
-//   { "parameters": [ {"name": "Speed", "type": "float" | "int" | "bool" | "trigger", "default": 0} ],
+//   { "parameters": [ {"name": "Speed", "type": "float", "default": 0} ],  // int, bool, trigger
 //     "clips": { "Walk": { "length": 1.0, "loop": true, "smooth": true,
 //                          "bones": { "LeftUpperLeg": { "rot": [[t, pitch, yaw, roll], ...],
 //                                                       "pos": [[t, x, y, z], ...] } },
 //                          "events": [ {"t": 0.5, "op": "OnFootstep"} ] } },
 //     "layers": [ { "name": "Base", "weight": 1, "default": "Locomotion",
 //                   "states": [ {"name": "Kick", "clip": "Kick", "speed": 1},
-//                               {"name": "Locomotion", "blend": "Speed", "speedParam": "MotionSpeed",
+//                               {"name": "Locomotion", "blend": "Speed",
+//                                "speedParam": "MotionSpeed",
 //                                "motions": [{"clip": "Idle", "threshold": 0},
 //                                            {"clip": "Walk", "threshold": 2, "scaled": true}]},
 //                               {"name": "Empty"} ],
-//                   "transitions": [ {"from": "Locomotion" | "Any", "to": "Kick",
+//                   "transitions": [ {"from": "Locomotion", "to": "Kick",  // or from "Any"
 //                                     "when": [["Kick"], ["Grounded", true], ["Speed", ">", 0.1]],
 //                                     "exitTime": 0.85, "duration": 0.1, "offset": 0} ] } ] }
 // Key and event times are normalised (0..1 of the clip). Rotations are degrees on top of the
@@ -25,7 +26,8 @@
 // registered component type, or the file does not load.
 //
 // A skeleton descriptor (assets/anim/avatars/<name>.json):
-//   { "bones": [ {"bone": "Hips", "object": "Pelvis", "position": [0, 1, 0], "rotation": [0, 0, 0]} ] }
+//   { "bones": [ {"bone": "Hips", "object": "Pelvis", "position": [0, 1, 0],
+//                 "rotation": [0, 0, 0]} ] }
 // maps the clips' bone names to the model's object names and gives the rest pose.
 #include <cstdint>
 #include <memory>

@@ -16,13 +16,15 @@ constexpr size_t kMaxFadingStates = 4;
 // Float drift may leave a state that faded out a hair short of an event at its very end.
 constexpr float kEndSlack = 1e-4f;
 
-Quat Nlerp(Quat a, Quat b, float t) {
-  if (Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
-  Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-         a.w + (b.w - a.w) * t};
-  float l = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
-  if (l < 1e-8f) return a;
-  return {r.x / l, r.y / l, r.z / l, r.w / l};
+inline Quat Nlerp(Quat a, Quat b, float t) {
+  // Along the shorter arc; a and b are unit quaternions, so their blend is never near zero.
+  float s = Dot(a, b) < 0 ? -t : t;
+  float u = 1 - t;
+  Quat r{a.x * u + b.x * s, a.y * u + b.y * s, a.z * u + b.z * s, a.w * u + b.w * s};
+  float l2 = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+  if (l2 < 1e-12f) return a;
+  float inv = 1.0f / std::sqrt(l2);
+  return {r.x * inv, r.y * inv, r.z * inv, r.w * inv};
 }
 
 template <class Key>
@@ -95,6 +97,8 @@ void AnimationGraph::Warn(const std::string& line) const {
   world().log().Write("AnimationGraph on " + object().path() + ": " + line);
 }
 
+// Loading is invisible to callers: a reader such as GetFloat may be the first to touch the graph,
+// and it must see the controller's defaults, so the const readers load too.
 bool AnimationGraph::EnsureLoaded() const {
   if (Controller.empty()) {
     if (ctrl_) {
@@ -240,7 +244,12 @@ void AnimationGraph::Play(std::string_view state, int layer, float normalizedTim
 }
 
 bool AnimationGraph::IsState(int layer, std::string_view name) const {
-  return layer >= 0 && layer < layerCount() && CurrentStateName(layer) == name;
+  // Asked every frame by the fighter: compare in place rather than building the name.
+  if (!EnsureLoaded() || layer < 0 || layer >= static_cast<int>(layers_.size())) return false;
+  const LayerRt& L = layers_[static_cast<size_t>(layer)];
+  return !L.active.empty() && ctrl_->layers[static_cast<size_t>(layer)]
+                                      .states[static_cast<size_t>(L.active.back().state)]
+                                      .name == name;
 }
 
 std::string AnimationGraph::CurrentStateName(int layer) const {
@@ -304,11 +313,17 @@ void AnimationGraph::BindBones() {
   restCache_.erase(std::remove_if(restCache_.begin(), restCache_.end(),
                                   [](const RestCapture& r) { return !r.object; }),
                    restCache_.end());
+  // A descriptor lists its skeleton root first: bones are then looked for inside that skeleton
+  // only, so that another child of the fighter with a bone's name (a "Head" label) is never taken.
+  SceneObject* scope = &object();
+  if (avatar_ && !avatar_->bones.empty())
+    if (SceneObject* skeletonRoot = FindActive(object(), avatar_->bones.front().object))
+      scope = skeletonRoot;
   for (size_t b = 0; b < ctrl_->bones.size(); ++b) {
     const Avatar::Bone* ab = avatar_ ? avatar_->Find(ctrl_->bones[b]) : nullptr;
     std::string_view objectName =
         ab ? std::string_view(ab->object) : std::string_view(ctrl_->bones[b]);
-    SceneObject* o = FindActive(object(), objectName);
+    SceneObject* o = FindActive(ab ? *scope : object(), objectName);
     if (!o) continue;
     BoneRt& rt = bones_[b];
     rt.object = o;

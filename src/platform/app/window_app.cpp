@@ -63,6 +63,7 @@ WindowResult RunWindow(World& world, const WindowOptions& options) {
   RenderSystem& renderer = world.ensureSystem<RenderSystem>();
   renderer.AttachWindow(&window);
   input.setScreenSize(window.drawableSize());
+  if (options.touch) input.setPreferTouch(true);
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point start = Clock::now(), last = start;

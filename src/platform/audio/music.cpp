@@ -151,7 +151,7 @@ const Score kScores[] = {
      0.22f,
      0.3f,
      53,
-     {{{4, kChords},
+     {{{4, kChords | kKickHat},
        {4, kChords | kKickHat | kBass},
        {8, kDrums | kBass | kChords | kLead | kFill},
        {8, kDrums | kBass | kChords | kLead | kLeadHigh},

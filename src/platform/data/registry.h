@@ -177,7 +177,7 @@ FieldValue Load(const M& m) {
   FieldValue v;
   v.kind = k;
   if constexpr (k == FieldKind::List) {
-    for (auto& e : m) v.list.push_back(Load(e));
+    for (const auto& e : m) v.list.push_back(Load<typename IsVector<M>::Element>(e));
   } else if constexpr (k == FieldKind::Bool)
     v.b = m;
   else if constexpr (k == FieldKind::Int)

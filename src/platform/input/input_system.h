@@ -183,6 +183,10 @@ class InputSystem : public Subsystem {
   bool cursorVisible() const { return cursorVisible_; }
   void setCursorVisible(bool visible) { cursorVisible_ = visible; }
 
+  /// Touch mode of the game (`--touch`): every PlayerInput starts in the "Touch" scheme.
+  bool preferTouch() const { return preferTouch_; }
+  void setPreferTouch(bool on) { preferTouch_ = on; }
+
   /// Device of the latest key, click, mouse motion, gamepad input beyond the dead zone or touch.
   InputDevice lastDevice() const { return lastDevice_; }
   /// Whether each device family produced input this frame.
@@ -241,6 +245,7 @@ class InputSystem : public Subsystem {
   Vec2 screenSize_{1280, 720};
   bool cursorLocked_ = false;
   bool cursorVisible_ = true;
+  bool preferTouch_ = false;
   InputDevice lastDevice_ = InputDevice::KeyboardMouse;
   std::array<bool, 3> used_{};
   std::unique_ptr<InputBindings> bindings_;

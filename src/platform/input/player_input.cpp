@@ -287,6 +287,8 @@ void PlayerInput::EnterScheme(const std::string& scheme) {
 
 void PlayerInput::Fill(InputSystem& in) {
   if (!isActiveAndEnabled()) return;
+  if (!filled_ && in.preferTouch()) EnterScheme("Touch");
+  filled_ = true;
   if (AutoSwitch) {
     bool keyboard = in.anyKeyDown();
     bool mouse = in.usedThisFrame(InputDevice::KeyboardMouse);

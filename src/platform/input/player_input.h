@@ -49,7 +49,7 @@ struct InputBindings {
 
 class PlayerInput : public Component {
  public:
-  /// Scheme at start: "KeyboardMouse", "Gamepad" or "Touch".
+  /// Scheme at start: "KeyboardMouse", "Gamepad" or "Touch" (touch mode of the game overrides).
   std::string DefaultScheme = "KeyboardMouse";
   /// Switch scheme by the device last used (touch is entered by a finger and left by a key press
   /// or the gamepad, never by mouse motion, so a touch-mode player clicking on-screen controls
@@ -75,6 +75,7 @@ class PlayerInput : public Component {
   void EnterScheme(const std::string& scheme);
   std::string scheme_ = "KeyboardMouse";
   bool registered_ = false;
+  bool filled_ = false;
 };
 
 }  // namespace ka

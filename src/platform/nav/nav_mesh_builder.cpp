@@ -115,20 +115,25 @@ bool FillSolids(rcContext* ctx, const NavGeometry& g, rcHeightfield& hf, int mer
     int enter;  // +1 entering from below (downward face), -1 leaving (upward face)
   };
   std::vector<Hit> hits;
+  // Corner k (0 to 2) of triangle t.
+  auto corner = [&](int t, int k) {
+    return &v[static_cast<size_t>(idx[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)]) * 3];
+  };
   for (auto [first, end] : g.solids()) {
     // A solid lower than an agent cannot hide a pocket an agent fits in (the usual thick floor
     // slab), and filling it would only cost time.
-    float lowest = v[idx[first * 3] * 3 + 1], highest = lowest;
-    for (int i = first * 3; i < end * 3; ++i) {
-      lowest = std::min(lowest, v[idx[i] * 3 + 1]);
-      highest = std::max(highest, v[idx[i] * 3 + 1]);
-    }
+    float lowest = corner(first, 0)[1], highest = lowest;
+    for (int t = first; t < end; ++t)
+      for (int k = 0; k < 3; ++k) {
+        lowest = std::min(lowest, corner(t, k)[1]);
+        highest = std::max(highest, corner(t, k)[1]);
+      }
     if (highest - lowest < minHeight) continue;
     hits.clear();
     for (int t = first; t < end; ++t) {
-      const float* a = &v[idx[t * 3] * 3];
-      const float* b = &v[idx[t * 3 + 1] * 3];
-      const float* c = &v[idx[t * 3 + 2] * 3];
+      const float* a = corner(t, 0);
+      const float* b = corner(t, 1);
+      const float* c = corner(t, 2);
       // Twice the signed xz area; its sign is the face's up/down facing (y of the normal).
       const float area = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
       if (std::fabs(area) < 1e-9f) continue;  // a wall seen edge-on
@@ -251,6 +256,7 @@ void NavGeometry::AddRaw(const std::vector<Vec3>& vertices, const std::vector<in
 void NavGeometry::AddBox(Vec3 center, Vec3 size) {
   Vec3 h = size * 0.5f;
   std::vector<Vec3> v;
+  v.reserve(8);
   for (int i = 0; i < 8; ++i)
     v.push_back(center + Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
   // Faces wound so that Cross(b - a, c - a) points out of the box.
@@ -309,13 +315,14 @@ NavMeshBuild BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s
   std::vector<int> kept;
   kept.reserve(geometry.indexData().size());
   const float floorLevel = cfg.bmin[1] + cfg.ch;
-  for (int t = 0; t < ntris; ++t) {
-    const float* a = &verts[tris[t * 3] * 3];
-    const float* b = &verts[tris[t * 3 + 1] * 3];
-    const float* c = &verts[tris[t * 3 + 2] * 3];
+  for (size_t t = 0; t < static_cast<size_t>(ntris); ++t) {
+    const int* tri = &tris[t * 3];
+    const float* a = &verts[static_cast<size_t>(tri[0]) * 3];
+    const float* b = &verts[static_cast<size_t>(tri[1]) * 3];
+    const float* c = &verts[static_cast<size_t>(tri[2]) * 3];
     const float ny = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
     if (ny < 0 && a[1] <= floorLevel && b[1] <= floorLevel && c[1] <= floorLevel) continue;
-    kept.insert(kept.end(), {tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]});
+    kept.insert(kept.end(), {tri[0], tri[1], tri[2]});
   }
   const int nkept = static_cast<int>(kept.size() / 3);
   std::vector<unsigned char> areas(static_cast<size_t>(nkept), 0);

@@ -31,7 +31,7 @@ struct NavBuildSettings {
   int vertsPerPoly = 6;
   float detailSampleDistance = 6.0f;  ///< in cells
   float detailSampleMaxError = 1.0f;  ///< in cell heights
-  NavPartition partition = NavPartition::Watershed;
+  NavPartition partition = NavPartition::Monotone;
   /// Beyond this many cells the build is refused instead of exhausting memory on a stray
   /// far-away collider.
   long long maxCells = 16LL * 1024 * 1024;

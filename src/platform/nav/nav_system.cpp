@@ -104,7 +104,7 @@ struct NavSystem::Impl {
       if (!tile || !tile->header) continue;
       const dtPolyRef base = nav.getPolyRefBase(tile);
       for (int p = 0; p < tile->header->polyCount; ++p) {
-        size_t idx = static_cast<size_t>(tileBase[static_cast<size_t>(t)] + p);
+        size_t idx = static_cast<size_t>(tileBase[static_cast<size_t>(t)]) + static_cast<size_t>(p);
         if (island[idx] >= 0) continue;
         const int id = next++;
         island[idx] = id;
@@ -475,7 +475,7 @@ void NavSystem::AfterUpdate(NavAgent& agent, float dt) {
   Vec3 from = pos;
   bool reachedEnd = false;
   for (int i = 0; i < ag->ncorners; ++i) {
-    Vec3 c = ToVec(&ag->cornerVerts[i * 3]);
+    Vec3 c = ToVec(&ag->cornerVerts[static_cast<size_t>(i) * 3]);
     remaining += Distance(from, c);
     from = c;
     if (ag->cornerFlags[i] & DT_STRAIGHTPATH_END) reachedEnd = true;
@@ -530,7 +530,7 @@ NavPathStatus NavSystem::CalculatePath(Vec3 from, Vec3 to, std::vector<Vec3>* co
   if (!complete)
     m.query->closestPointOnPoly(path[static_cast<size_t>(count - 1)], sb, end, nullptr);
   if (corners) {
-    std::vector<float> pts(kMaxPath * 3);
+    std::vector<float> pts(static_cast<size_t>(kMaxPath) * 3);
     int n = 0;
     if (dtStatusSucceed(m.query->findStraightPath(sa, end, path.data(), count, pts.data(), nullptr,
                                                   nullptr, &n, kMaxPath)))

@@ -14,7 +14,9 @@ namespace {
 constexpr int kSlideIterations = 4;
 constexpr int kDepenetrationIterations = 4;
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 }  // namespace
 
 void CapsuleMover::Reflect(TypeBuilder<CapsuleMover>& t) {
@@ -28,7 +30,9 @@ void CapsuleMover::Reflect(TypeBuilder<CapsuleMover>& t) {
       .Field("Navigation", As<CapsuleMover>(&Collider::Navigation));
 }
 
-Vec3 CapsuleMover::worldCenter() const { return object().TransformPoint(Center); }
+Vec3 CapsuleMover::worldCenter() const {
+  return object().TransformPoint(Center);
+}
 
 void CapsuleMover::OnDisable() {
   velocity_ = {};

@@ -13,7 +13,7 @@ class CapsuleMover : public Collider {
   float Height = 2;         ///< end to end, along the object's up axis
   float SkinWidth = 0.01f;  ///< gap kept from what the capsule touches
   float StepOffset = 0.3f;
-  float SlopeLimit = 45;    ///< degrees
+  float SlopeLimit = 45;  ///< degrees
   float MinMoveDistance = 0;
 
   static void Reflect(TypeBuilder<CapsuleMover>& t);
@@ -30,10 +30,10 @@ class CapsuleMover : public Collider {
   Vec3 worldCenter() const;
 
   void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+  ShapeDesc Shape() const override;
   void OnDisable() override;
 
  protected:
-  btCollisionShape* CreateShape(Vec3 scale) const override;
   void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
 
  private:

@@ -17,11 +17,12 @@ namespace ka {
 
 namespace {
 
-Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vec3 Abs(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 /// Winding so that every triangle faces away from `inside` (all our primitives are convex).
-void FixWinding(const std::vector<Vec3>& v, std::vector<int>& idx, size_t firstIndex,
-                Vec3 inside) {
+void FixWinding(const std::vector<Vec3>& v, std::vector<int>& idx, size_t firstIndex, Vec3 inside) {
   for (size_t t = firstIndex; t + 2 < idx.size(); t += 3) {
     Vec3 a = v[static_cast<size_t>(idx[t])], b = v[static_cast<size_t>(idx[t + 1])],
          c = v[static_cast<size_t>(idx[t + 2])];
@@ -104,7 +105,9 @@ PhysicsBody* Collider::attachedBody() const {
   return object().GetComponentInParent<PhysicsBody>();
 }
 
-void Collider::OnEnable() { world().ensureSystem<PhysicsWorld>().AddCollider(*this); }
+void Collider::OnEnable() {
+  world().ensureSystem<PhysicsWorld>().AddCollider(*this);
+}
 
 void Collider::OnDisable() {
   if (inWorld_ && physics_) physics_->RemoveCollider(*this);
@@ -144,13 +147,22 @@ void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
       .Field("Size", &BoxCollider::Size);
 }
 
-btCollisionShape* BoxCollider::CreateShape(Vec3 scale) const {
-  Vec3 h = Scale(Abs(Size), Abs(scale)) * 0.5f;
+ShapeDesc BoxCollider::Shape() const {
+  ShapeDesc d;
+  d.kind = ShapeDesc::kBox;
+  d.size = Size;
+  return d;
+}
+
+namespace {
+btCollisionShape* MakeBox(Vec3 size, Vec3 scale) {
+  Vec3 h = Scale(Abs(size), Abs(scale)) * 0.5f;
   h = {std::max(h.x, 1e-3f), std::max(h.y, 1e-3f), std::max(h.z, 1e-3f)};
   auto* s = new btBoxShape(btVector3(h.x, h.y, h.z));
   s->setMargin(std::min({0.04f, h.x, h.y, h.z}));
   return s;
 }
+}  // namespace
 
 void BoxCollider::AppendLocalTriangles(std::vector<Vec3>& v, std::vector<int>& idx) const {
   const int base = static_cast<int>(v.size());
@@ -180,9 +192,11 @@ void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
       .Field("Radius", &SphereCollider::Radius);
 }
 
-btCollisionShape* SphereCollider::CreateShape(Vec3 scale) const {
-  Vec3 s = Abs(scale);
-  return new btSphereShape(std::max(std::fabs(Radius) * std::max({s.x, s.y, s.z}), 1e-3f));
+ShapeDesc SphereCollider::Shape() const {
+  ShapeDesc d;
+  d.kind = ShapeDesc::kSphere;
+  d.radius = Radius;
+  return d;
 }
 
 void SphereCollider::AppendLocalTriangles(std::vector<Vec3>& v, std::vector<int>& idx) const {
@@ -215,7 +229,7 @@ namespace {
 btCollisionShape* MakeCapsule(float radius, float height, int direction, Vec3 scale) {
   Vec3 s = Abs(scale);
   float axisScale = direction == 0 ? s.x : direction == 2 ? s.z : s.y;
-  float sideScale = direction == 0 ? std::max(s.y, s.z)
+  float sideScale = direction == 0   ? std::max(s.y, s.z)
                     : direction == 2 ? std::max(s.x, s.y)
                                      : std::max(s.x, s.z);
   float r = std::max(std::fabs(radius) * sideScale, 1e-3f);
@@ -227,8 +241,13 @@ btCollisionShape* MakeCapsule(float radius, float height, int direction, Vec3 sc
 }
 }  // namespace
 
-btCollisionShape* CapsuleCollider::CreateShape(Vec3 scale) const {
-  return MakeCapsule(Radius, Height, Direction, scale);
+ShapeDesc CapsuleCollider::Shape() const {
+  ShapeDesc d;
+  d.kind = ShapeDesc::kCapsule;
+  d.radius = Radius;
+  d.height = Height;
+  d.direction = std::clamp(Direction, 0, 2);
+  return d;
 }
 
 void CapsuleCollider::AppendLocalTriangles(std::vector<Vec3>& v, std::vector<int>& idx) const {
@@ -251,21 +270,12 @@ void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
       .Field("Triangles", &MeshCollider::Triangles);
 }
 
-
-btCollisionShape* MeshCollider::CreateShape(Vec3 scale) const {
-  if (Triangles.size() < 3 || Triangles.size() % 3 != 0) {
-    world().log().Write(object().path() + ": MeshCollider: Triangles: needs a multiple of 3 "
-                        "indices, got " + std::to_string(Triangles.size()));
-    return nullptr;
-  }
-  for (int i : Triangles)
-    if (i < 0 || static_cast<size_t>(i) >= Vertices.size()) {
-      world().log().Write(object().path() + ": MeshCollider: Triangles: index " +
-                          std::to_string(i) + " is outside Vertices (" +
-                          std::to_string(Vertices.size()) + ")");
-      return nullptr;
-    }
-  return new OwnedMeshShape(Vertices, Triangles, scale);
+ShapeDesc MeshCollider::Shape() const {
+  ShapeDesc d;
+  d.kind = ShapeDesc::kMesh;
+  d.vertices = &Vertices;
+  d.triangles = &Triangles;
+  return d;
 }
 
 void MeshCollider::AppendLocalTriangles(std::vector<Vec3>& v, std::vector<int>& idx) const {
@@ -275,7 +285,9 @@ void MeshCollider::AppendLocalTriangles(std::vector<Vec3>& v, std::vector<int>& 
     bool ok = true;
     for (size_t k = 0; k < 3; ++k)
       ok = ok && Triangles[t + k] >= 0 && static_cast<size_t>(Triangles[t + k]) < Vertices.size();
-    if (ok) idx.insert(idx.end(), {base + Triangles[t], base + Triangles[t + 1], base + Triangles[t + 2]});
+    if (ok)
+      idx.insert(idx.end(),
+                 {base + Triangles[t], base + Triangles[t + 1], base + Triangles[t + 2]});
   }
 }
 
@@ -285,8 +297,52 @@ void MeshCollider::AppendWorldTriangles(std::vector<Vec3>& v, std::vector<int>& 
 
 // --- mover shape (the rest of the mover is in capsule_mover.cpp) ---
 
-btCollisionShape* CapsuleMover::CreateShape(Vec3 scale) const {
-  return MakeCapsule(Radius, Height, 1, scale);
+ShapeDesc CapsuleMover::Shape() const {
+  ShapeDesc d;
+  d.kind = ShapeDesc::kCapsule;
+  d.radius = Radius;
+  d.height = Height;
+  d.direction = 1;
+  return d;
+}
+
+// --- Bullet shapes ---
+
+/// Bullet's shape for a collider, sized by its object's scale; nullptr (said in the log) for a
+/// mesh that cannot be built.
+btCollisionShape* CreateBulletShape(const Collider& c, Vec3 scale) {
+  const ShapeDesc d = c.Shape();
+  switch (d.kind) {
+    case ShapeDesc::kBox:
+      return MakeBox(d.size, scale);
+    case ShapeDesc::kSphere: {
+      Vec3 s = Abs(scale);
+      return new btSphereShape(std::max(std::fabs(d.radius) * std::max({s.x, s.y, s.z}), 1e-3f));
+    }
+    case ShapeDesc::kCapsule:
+      return MakeCapsule(d.radius, d.height, d.direction, scale);
+    case ShapeDesc::kMesh:
+      break;
+  }
+  const std::vector<int>& tris = *d.triangles;
+  const std::vector<Vec3>& verts = *d.vertices;
+  World& world = c.world();
+  const SceneObject& object = c.object();
+
+  if (tris.size() < 3 || tris.size() % 3 != 0) {
+    world.log().Write(object.path() +
+                      ": MeshCollider: Triangles: needs a multiple of 3 "
+                      "indices, got " +
+                      std::to_string(tris.size()));
+    return nullptr;
+  }
+  for (int i : tris)
+    if (i < 0 || static_cast<size_t>(i) >= verts.size()) {
+      world.log().Write(object.path() + ": MeshCollider: Triangles: index " + std::to_string(i) +
+                        " is outside Vertices (" + std::to_string(verts.size()) + ")");
+      return nullptr;
+    }
+  return new OwnedMeshShape(verts, tris, scale);
 }
 
 void CapsuleMover::AppendLocalTriangles(std::vector<Vec3>& v, std::vector<int>& idx) const {

@@ -1,13 +1,11 @@
 #pragma once
 // Collision shapes. A collider lives on an object; its layer is the object's layer. It belongs to
 // the PhysicsBody on its object or the nearest ancestor; without one it is static.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-
-class btCollisionShape;
-class btCollisionObject;
 
 namespace ka {
 
@@ -16,12 +14,25 @@ class PhysicsWorld;
 template <class T>
 class TypeBuilder;
 
+/// A collider's shape in its object's unscaled frame, around Center.
+struct ShapeDesc {
+  enum Kind { kBox, kSphere, kCapsule, kMesh };
+  Kind kind = kBox;
+  Vec3 size;                                    ///< box: full size
+  float radius = 0;                             ///< sphere, capsule
+  float height = 0;                             ///< capsule, end to end
+  int direction = 1;                            ///< capsule axis: 0 x, 1 y, 2 z
+  const std::vector<Vec3>* vertices = nullptr;  ///< mesh, local to the object
+  const std::vector<int>* triangles = nullptr;
+};
+
 /// Base of every collider.
 class Collider : public Component {
  public:
   bool IsTrigger = false;
-  Vec3 Center;             ///< local offset of the shape
-  bool Navigation = true;  ///< a static, non-trigger collider feeds the navigation mesh unless false
+  Vec3 Center;  ///< local offset of the shape
+  bool Navigation =
+      true;  ///< a static, non-trigger collider feeds the navigation mesh unless false
 
   ~Collider() override;
 
@@ -30,7 +41,10 @@ class Collider : public Component {
   /// World-space axis-aligned bounds.
   void GetBounds(Vec3& min, Vec3& max) const;
   /// Triangles of the shape in world space (boxes, spheres, capsules tessellated), for navigation.
-  virtual void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
+  virtual void AppendWorldTriangles(std::vector<Vec3>& vertices,
+                                    std::vector<int>& indices) const = 0;
+  /// What the shape is (the physics world builds it from this).
+  virtual ShapeDesc Shape() const = 0;
   /// The collider takes part in the physics world now (enabled, active, registered).
   bool inWorld() const { return inWorld_; }
 
@@ -40,10 +54,9 @@ class Collider : public Component {
  protected:
   friend class PhysicsWorld;
   friend class PhysicsBody;
-  /// Builds the Bullet shape around its own centre, sized by the object's scale `scale`.
-  virtual btCollisionShape* CreateShape(Vec3 scale) const = 0;
   /// Local-space triangles of the shape before the object's transform (Center applied).
-  virtual void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
+  virtual void AppendLocalTriangles(std::vector<Vec3>& vertices,
+                                    std::vector<int>& indices) const = 0;
   void AppendTransformed(std::vector<Vec3>& vertices, std::vector<int>& indices) const;
   PhysicsWorld* physics() const { return physics_; }
   /// A base-class field as a field of T, for Reflect.
@@ -57,6 +70,7 @@ class Collider : public Component {
   PhysicsWorld* physics_ = nullptr;  ///< the world it joined
   PhysicsBody* body_ = nullptr;      ///< body while in the world
   int slot_ = -1;                    ///< slot in the physics world's collider table
+  uint64_t joinId_ = 0;              ///< join order: ties between colliders of one object
 };
 
 class BoxCollider : public Collider {
@@ -64,9 +78,9 @@ class BoxCollider : public Collider {
   Vec3 Size{1, 1, 1};
   static void Reflect(TypeBuilder<BoxCollider>& t);
   void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+  ShapeDesc Shape() const override;
 
  protected:
-  btCollisionShape* CreateShape(Vec3 scale) const override;
   void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
 };
 
@@ -75,9 +89,9 @@ class SphereCollider : public Collider {
   float Radius = 0.5f;
   static void Reflect(TypeBuilder<SphereCollider>& t);
   void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+  ShapeDesc Shape() const override;
 
  protected:
-  btCollisionShape* CreateShape(Vec3 scale) const override;
   void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
 };
 
@@ -88,9 +102,9 @@ class CapsuleCollider : public Collider {
   int Direction = 1;  ///< axis: 0 x, 1 y, 2 z
   static void Reflect(TypeBuilder<CapsuleCollider>& t);
   void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+  ShapeDesc Shape() const override;
 
  protected:
-  btCollisionShape* CreateShape(Vec3 scale) const override;
   void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
 };
 
@@ -101,9 +115,9 @@ class MeshCollider : public Collider {
   std::vector<int> Triangles;
   static void Reflect(TypeBuilder<MeshCollider>& t);
   void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+  ShapeDesc Shape() const override;
 
  protected:
-  btCollisionShape* CreateShape(Vec3 scale) const override;
   void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
 };
 
@@ -112,9 +126,9 @@ struct Collision {
   Collider* collider = nullptr;   ///< the other collider
   PhysicsBody* body = nullptr;    ///< the other body, or nullptr
   SceneObject* object = nullptr;  ///< the other collider's object
-  Vec3 point;             ///< world-space contact point
-  Vec3 normal;            ///< points from the other collider towards this one
-  Vec3 relativeVelocity;  ///< the other side's velocity minus this side's, at first touch
+  Vec3 point;                     ///< world-space contact point
+  Vec3 normal;                    ///< points from the other collider towards this one
+  Vec3 relativeVelocity;          ///< the other side's velocity minus this side's, at first touch
 };
 
 }  // namespace ka

@@ -5,16 +5,13 @@
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 
-class btTypedConstraint;
-class btRigidBody;
-class btTransform;
-
 namespace ka {
 
 template <class T>
 class TypeBuilder;
 class PhysicsBody;
 class PhysicsWorld;
+struct JointConstraint;
 
 class Joint : public Component {
  public:
@@ -31,10 +28,7 @@ class Joint : public Component {
 
  protected:
   friend class PhysicsWorld;
-  /// Builds the constraint between two rigid bodies given the joint frame in each body's frame.
-  virtual btTypedConstraint* Create(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
-                                    const btTransform& frameB) const = 0;
-  btTypedConstraint* constraint_ = nullptr;
+  JointConstraint* constraint_ = nullptr;  ///< Bullet's side, while both bodies are there
   PhysicsWorld* world_ = nullptr;
   bool dirty_ = true;
 };
@@ -47,10 +41,6 @@ class ConeTwistJoint : public Joint {
   float Swing2Limit = 45;
   float TwistLimit = 30;  ///< ± degrees about Axis
   static void Reflect(TypeBuilder<ConeTwistJoint>& t);
-
- protected:
-  btTypedConstraint* Create(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
-                            const btTransform& frameB) const override;
 };
 
 /// One rotational degree of freedom about Axis (knees, elbows).
@@ -59,10 +49,6 @@ class HingeJoint : public Joint {
   float LowerLimit = 0;
   float UpperLimit = 120;
   static void Reflect(TypeBuilder<HingeJoint>& t);
-
- protected:
-  btTypedConstraint* Create(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
-                            const btTransform& frameB) const override;
 };
 
 }  // namespace ka

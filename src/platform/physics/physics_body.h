@@ -4,8 +4,6 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
-class btRigidBody;
-
 namespace ka {
 
 template <class T>
@@ -14,10 +12,10 @@ class PhysicsWorld;
 struct BodyState;
 
 enum class ForceMode {
-  Force = 0,         ///< continuous, mass-scaled (N), over one step
-  Acceleration = 1,  ///< continuous, mass-independent (m/s²), over one step
-  Impulse = 2,       ///< instantaneous, mass-scaled (N·s)
-  VelocityChange = 3 ///< instantaneous, mass-independent (m/s)
+  Force = 0,          ///< continuous, mass-scaled (N), over one step
+  Acceleration = 1,   ///< continuous, mass-independent (m/s²), over one step
+  Impulse = 2,        ///< instantaneous, mass-scaled (N·s)
+  VelocityChange = 3  ///< instantaneous, mass-independent (m/s)
 };
 
 class PhysicsBody : public Component {

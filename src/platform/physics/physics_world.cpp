@@ -11,11 +11,11 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/data/registry.h"
 #include "platform/physics/capsule_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joints.h"
 #include "platform/physics/physics_body.h"
-#include "platform/data/registry.h"
 
 namespace ka {
 
@@ -50,8 +50,8 @@ struct BodyState {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionShape> placeholder;
   Proxy proxy;
-  btTransform offset, offsetInv;  ///< object frame -> body frame (centre of the shape)
-  btTransform lastWritten;        ///< body pose as last written to or read from the object
+  btTransform offset, offsetInv;       ///< object frame -> body frame (centre of the shape)
+  btTransform lastWritten;             ///< body pose as last written to or read from the object
   btVector3 preStepVelocity{0, 0, 0};  ///< before the last step: what a collision closed with
   bool inDynWorld = false;
   bool removing = false;  ///< leaving: its colliders must not rebuild it
@@ -82,18 +82,25 @@ struct TriggerPair {
   Collider* a = nullptr;
   Collider* b = nullptr;
   ColliderKey ka, kb;  ///< ka < kb
+  int touch = -1;      ///< solid contacts: index of its SolidTouch
+};
+
+/// Where two solid colliders met (kept apart from the pairs: triggers do not need it).
+struct SolidTouch {
   Vec3 point, normalA;  ///< normalA points from b towards a
+  Vec3 relA;            ///< b's velocity minus a's
 };
 
 struct ContactEvent {
-  enum Kind { kEnter, kStay, kExit, kCollision };
+  enum Kind : uint8_t { kEnter, kStay, kExit, kCollision };
   ContactEvent() = default;
-  ContactEvent(Kind k, const TriggerPair& p) : kind(k), pair(p) {}
-  Kind kind = kEnter;
-  TriggerPair pair;
+  ContactEvent(Kind k, const TriggerPair& p) : a(p.a), b(p.b), touch(p.touch), kind(k) {}
+  Collider* a = nullptr;  ///< the lower key of the pair
+  Collider* b = nullptr;
   PhysicsBody* bodyA = nullptr;  ///< for exits: the bodies the colliders had
   PhysicsBody* bodyB = nullptr;
-  Vec3 relA;  ///< b's velocity minus a's
+  int touch = -1;
+  Kind kind = kEnter;
 };
 
 constexpr float kSleepLinear = 0.15f;
@@ -101,6 +108,12 @@ constexpr float kSleepAngular = 0.15f;
 /// Solid points closer than this count as touching.
 constexpr float kTouchDistance = 0.005f;
 
+/// Bullet's side of a joint.
+struct JointConstraint {
+  std::unique_ptr<btTypedConstraint> constraint;
+};
+
+btCollisionShape* CreateBulletShape(const Collider& c, Vec3 scale);
 void ClampAngular(btRigidBody& rb, float cap);
 btTransform ToBt(Vec3 p, Quat q);
 btVector3 ToBt(Vec3 v);
@@ -184,9 +197,15 @@ void ClampAngular(btRigidBody& rb, float cap) {
 btTransform ToBt(Vec3 p, Quat q) {
   return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
 }
-Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+Vec3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+Quat FromBt(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+btVector3 ToBt(Vec3 v) {
+  return btVector3(v.x, v.y, v.z);
+}
 
 Collider* Proxy::ColliderAt(int index) const {
   if (children.size() > 1) {
@@ -216,7 +235,7 @@ struct PhysicsWorld::Impl {
     // Whatever components are still registered leave quietly; Bullet objects go before the world.
     for (auto& j : joints)
       if (j->constraint_) {
-        dyn->removeConstraint(j->constraint_);
+        dyn->removeConstraint(j->constraint_->constraint.get());
         delete j->constraint_;
         j->constraint_ = nullptr;
       }
@@ -254,6 +273,7 @@ struct PhysicsWorld::Impl {
   std::vector<TriggerPair> prevTriggers, curTriggers;
   std::vector<TriggerPair> prevCollisions, curCollisions;
   std::vector<ContactEvent> queue;
+  std::vector<SolidTouch> touches, queueTouches;
 
   bool PairAllowed(const Proxy& a, const Proxy& b) const {
     if (a.empty || b.empty) return false;
@@ -275,12 +295,8 @@ struct PhysicsWorld::Impl {
     return (l >= 0 && l <= 31) ? (1u << l) : 1u;
   }
 
-  static ColliderKey KeyOf(const Collider& c, uint64_t id) {
-    return {c.object().serial(), id};
-  }
-  uint64_t IdOf(const Collider& c) const {
-    return colliders[static_cast<size_t>(c.slot_)]->id;
-  }
+  static ColliderKey KeyOf(const Collider& c, uint64_t id) { return {c.object().serial(), id}; }
+  uint64_t IdOf(const Collider& c) const { return colliders[static_cast<size_t>(c.slot_)]->id; }
 
   btTransform ColliderPose(const Collider& c) const {
     const SceneObject& o = c.object();
@@ -332,7 +348,8 @@ struct PhysicsWorld::Impl {
     const Collider* only = nullptr;
     int count = 0;
     for (Collider* c : b.object().GetComponentsInChildren<Collider>(true)) {
-      if (c->IsTrigger || dynamic_cast<CapsuleMover*>(c) || dynamic_cast<MeshCollider*>(c)) continue;
+      if (c->IsTrigger || dynamic_cast<CapsuleMover*>(c) || dynamic_cast<MeshCollider*>(c))
+        continue;
       if (c->object().GetComponentInParent<PhysicsBody>() != &b) continue;
       only = c;
       ++count;
@@ -347,8 +364,11 @@ struct PhysicsWorld::Impl {
   void Rebuild(PhysicsBody& b);
   void FlushJoints();
   void SyncPoses(bool forStep);
-  void DispatchList(std::vector<ContactEvent>& events);
-  void MarkAnnounced(const TriggerPair& p) {
+  void DispatchList(std::vector<ContactEvent>& events, const std::vector<SolidTouch>& touchesOf);
+  void MarkAnnounced(Collider& a, Collider& b) {
+    TriggerPair p;
+    p.ka = {a.object().serial(), a.joinId_};
+    p.kb = {b.object().serial(), b.joinId_};
     auto it = std::lower_bound(prevTriggers.begin(), prevTriggers.end(), p,
                                [](const TriggerPair& x, const TriggerPair& y) {
                                  return x.ka != y.ka ? x.ka < y.ka : x.kb < y.kb;
@@ -425,8 +445,8 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
   s.drag = b.Drag;
   s.angularDrag = b.AngularDrag;
   s.proxy.dynamic = !s.kinematic && !s.proxy.empty;
-  int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  int flags = rb.getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   if (s.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   if (s.proxy.empty) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   rb.setCollisionFlags(flags);
@@ -444,7 +464,8 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
   if (!wasKinematic || !s.kinematic) rb.setInterpolationWorldTransform(pose);
   rb.setCenterOfMassTransform(pose);
   s.lastWritten = pose;
-  rb.setDamping(1 - std::exp(-std::max(b.Drag, 0.0f)), 1 - std::exp(-std::max(b.AngularDrag, 0.0f)));
+  rb.setDamping(1 - std::exp(-std::max(b.Drag, 0.0f)),
+                1 - std::exp(-std::max(b.AngularDrag, 0.0f)));
   if (b.CollisionDetection == 1 && !solids.empty()) {
     btVector3 mn, mx;
     shape->getAabb(btTransform::getIdentity(), mn, mx);
@@ -491,7 +512,7 @@ void PhysicsWorld::Impl::FlushJoints() {
   for (Joint* j : joints) {
     if (!j->dirty_) continue;
     if (j->constraint_) {
-      dyn->removeConstraint(j->constraint_);
+      dyn->removeConstraint(j->constraint_->constraint.get());
       delete j->constraint_;
       j->constraint_ = nullptr;
     }
@@ -507,12 +528,14 @@ void PhysicsWorld::Impl::FlushJoints() {
     Vec3 hint = {0, 0, 1};
     if (auto* ct = dynamic_cast<ConeTwistJoint*>(j)) hint = ct->SwingAxis;
     Vec3 z = hint - x * Dot(hint, x);
-    if (z.SqrLength() < 1e-6f) z = std::fabs(x.y) < 0.9f ? Cross(x, Vec3{0, 1, 0}) : Cross(x, Vec3{1, 0, 0});
+    if (z.SqrLength() < 1e-6f)
+      z = std::fabs(x.y) < 0.9f ? Cross(x, Vec3{0, 1, 0}) : Cross(x, Vec3{1, 0, 0});
     z = z.Normalized();
     Vec3 y = Cross(z, x);
     // Bullet twists a cone about the frame's x axis and turns a hinge about its z axis.
     btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-    if (dynamic_cast<HingeJoint*>(j)) basis = btMatrix3x3(y.x, z.x, x.x, y.y, z.y, x.y, y.z, z.z, x.z);
+    if (dynamic_cast<HingeJoint*>(j))
+      basis = btMatrix3x3(y.x, z.x, x.x, y.y, z.y, x.y, y.z, z.z, x.z);
     btTransform local(basis, ToBt(j->Anchor));
     // The anchor is in the object's unscaled frame scaled by its scale, as transforms place it.
     Vec3 s = j->object().lossyScale();
@@ -520,8 +543,22 @@ void PhysicsWorld::Impl::FlushJoints() {
     btTransform world = ObjectPose(j->object()) * local;
     btTransform frameA = a->state_->rb->getWorldTransform().inverse() * world;
     btTransform frameB = b->state_->rb->getWorldTransform().inverse() * world;
-    j->constraint_ = j->Create(*a->state_->rb, *b->state_->rb, frameA, frameB);
-    if (j->constraint_) dyn->addConstraint(j->constraint_, true);
+    btTypedConstraint* made = nullptr;
+    if (auto* ct = dynamic_cast<ConeTwistJoint*>(j)) {
+      auto* c = new btConeTwistConstraint(*a->state_->rb, *b->state_->rb, frameA, frameB);
+      c->setLimit(std::fabs(ct->Swing1Limit) * kDeg2Rad, std::fabs(ct->Swing2Limit) * kDeg2Rad,
+                  std::fabs(ct->TwistLimit) * kDeg2Rad);
+      made = c;
+    } else if (auto* h = dynamic_cast<HingeJoint*>(j)) {
+      auto* c = new btHingeConstraint(*a->state_->rb, *b->state_->rb, frameA, frameB, false);
+      c->setLimit(std::min(h->LowerLimit, h->UpperLimit) * kDeg2Rad,
+                  std::max(h->LowerLimit, h->UpperLimit) * kDeg2Rad);
+      made = c;
+    }
+    if (!made) continue;
+    j->constraint_ = new JointConstraint{std::unique_ptr<btTypedConstraint>(made)};
+    // Bones joined to each other never collide with each other.
+    dyn->addConstraint(made, true);
   }
 }
 
@@ -588,7 +625,8 @@ bool PhysicsWorld::LoadLayerConfig(const std::string& text, const std::string& f
       if (!n.is_string()) return fail("layers[" + std::to_string(i) + "]: must be a string");
       names.push_back(n.get<std::string>());
     }
-    if (names.size() > 32) return fail("layers: at most 32 layers, got " + std::to_string(names.size()));
+    if (names.size() > 32)
+      return fail("layers: at most 32 layers, got " + std::to_string(names.size()));
   } else {
     names = world_.layerNames();
   }
@@ -625,7 +663,9 @@ unsigned PhysicsWorld::GetMask(std::initializer_list<std::string_view> names) co
   return mask;
 }
 
-Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->dyn->getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+  return FromBt(impl_->dyn->getGravity());
+}
 
 void PhysicsWorld::setGravity(Vec3 g) {
   impl_->dyn->setGravity(ToBt(g));
@@ -633,8 +673,12 @@ void PhysicsWorld::setGravity(Vec3 g) {
     if (b->UseGravity && !b->state_->kinematic) b->state_->rb->setGravity(ToBt(g));
 }
 
-size_t PhysicsWorld::triggerPairCount() const { return impl_->prevTriggers.size(); }
-size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::triggerPairCount() const {
+  return impl_->prevTriggers.size();
+}
+size_t PhysicsWorld::bodyCount() const {
+  return impl_->bodies.size();
+}
 
 void PhysicsWorld::FixedStep(World&, float dt) {
   SyncToBullet();
@@ -678,6 +722,7 @@ void PhysicsWorld::CollectContactEvents() {
   Impl& m = *impl_;
   m.curTriggers.clear();
   m.curCollisions.clear();
+  m.touches.clear();
   const int n = m.dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* man = m.dispatcher->getManifoldByIndexInternal(i);
@@ -699,15 +744,20 @@ void PhysicsWorld::CollectContactEvents() {
       TriggerPair tp;
       tp.a = ca;
       tp.b = cb;
-      tp.ka = Impl::KeyOf(*ca, m.IdOf(*ca));
-      tp.kb = Impl::KeyOf(*cb, m.IdOf(*cb));
-      Vec3 normalOnB = FromBt(p.m_normalWorldOnB);  // from B towards A
-      tp.point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-      tp.normalA = normalOnB;
-      if (tp.kb < tp.ka) {
+      tp.ka = {ca->object().serial(), ca->joinId_};
+      tp.kb = {cb->object().serial(), cb->joinId_};
+      const bool swap = tp.kb < tp.ka;
+      if (swap) {
         std::swap(tp.a, tp.b);
         std::swap(tp.ka, tp.kb);
-        tp.normalA = -normalOnB;
+      }
+      if (!trig) {
+        SolidTouch t;
+        Vec3 normalOnB = FromBt(p.m_normalWorldOnB);  // from B towards A
+        t.point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+        t.normalA = swap ? -normalOnB : normalOnB;
+        tp.touch = static_cast<int>(m.touches.size());
+        m.touches.push_back(t);
       }
       (trig ? m.curTriggers : m.curCollisions).push_back(tp);
       if (onePair || !trig) break;
@@ -717,9 +767,12 @@ void PhysicsWorld::CollectContactEvents() {
     if (x.ka != y.ka) return x.ka < y.ka;
     return x.kb < y.kb;
   };
-  auto same = [](const TriggerPair& x, const TriggerPair& y) { return x.ka == y.ka && x.kb == y.kb; };
+  auto same = [](const TriggerPair& x, const TriggerPair& y) {
+    return x.ka == y.ka && x.kb == y.kb;
+  };
   for (auto* v : {&m.curTriggers, &m.curCollisions}) {
-    std::stable_sort(v->begin(), v->end(), order);
+    // Bullet keeps its manifolds in a steady order, so the list is usually sorted already.
+    if (!std::is_sorted(v->begin(), v->end(), order)) std::sort(v->begin(), v->end(), order);
     v->erase(std::unique(v->begin(), v->end(), same), v->end());
   }
   // Merge against the previous step: both lists are sorted by the same key.
@@ -735,9 +788,10 @@ void PhysicsWorld::CollectContactEvents() {
       } else if (takeCur) {
         ContactEvent e{triggers ? ContactEvent::kEnter : ContactEvent::kCollision, cur[j]};
         if (!triggers) {
-          PhysicsBody* ba = e.pair.a->body_;
-          PhysicsBody* bb = e.pair.b->body_;
-          e.relA = VelocityOf(*e.pair.b, bb) - VelocityOf(*e.pair.a, ba);
+          SolidTouch t = m.touches[static_cast<size_t>(cur[j].touch)];
+          t.relA = VelocityOf(*e.b, e.b->body_) - VelocityOf(*e.a, e.a->body_);
+          e.touch = static_cast<int>(m.queueTouches.size());
+          m.queueTouches.push_back(t);
         }
         m.queue.push_back(e);
         ++j;
@@ -770,22 +824,25 @@ void CallSide(Collider& self, PhysicsBody* body, F&& f) {
 }
 }  // namespace
 
-void PhysicsWorld::Impl::DispatchList(std::vector<ContactEvent>& events) {
+void PhysicsWorld::Impl::DispatchList(std::vector<ContactEvent>& events,
+                                      const std::vector<SolidTouch>& touchesOf) {
   for (auto& e : events) {
-    Collider* a = e.pair.a;
-    Collider* b = e.pair.b;
+    Collider* a = e.a;
+    Collider* b = e.b;
     if (e.kind != ContactEvent::kExit && (!a->inWorld_ || !b->inWorld_)) continue;
     PhysicsBody* ba = e.kind == ContactEvent::kExit ? e.bodyA : a->body_;
     PhysicsBody* bb = e.kind == ContactEvent::kExit ? e.bodyB : b->body_;
     switch (e.kind) {
       case ContactEvent::kEnter:
-        MarkAnnounced(e.pair);
+        MarkAnnounced(*a, *b);
         CallSide(*a, ba, [&](Component& c) { c.OnTriggerEnter(*b); });
-        if (a->inWorld_ && b->inWorld_) CallSide(*b, bb, [&](Component& c) { c.OnTriggerEnter(*a); });
+        if (a->inWorld_ && b->inWorld_)
+          CallSide(*b, bb, [&](Component& c) { c.OnTriggerEnter(*a); });
         break;
       case ContactEvent::kStay:
         CallSide(*a, ba, [&](Component& c) { c.OnTriggerStay(*b); });
-        if (a->inWorld_ && b->inWorld_) CallSide(*b, bb, [&](Component& c) { c.OnTriggerStay(*a); });
+        if (a->inWorld_ && b->inWorld_)
+          CallSide(*b, bb, [&](Component& c) { c.OnTriggerStay(*a); });
         break;
       case ContactEvent::kExit:
         CallSide(*a, ba, [&](Component& c) { c.OnTriggerExit(*b); });
@@ -796,18 +853,19 @@ void PhysicsWorld::Impl::DispatchList(std::vector<ContactEvent>& events) {
         ca.collider = b;
         ca.body = bb;
         ca.object = &b->object();
-        ca.point = e.pair.point;
-        ca.normal = e.pair.normalA;
-        ca.relativeVelocity = e.relA;
+        const SolidTouch t = touchesOf[static_cast<size_t>(e.touch)];
+        ca.point = t.point;
+        ca.normal = t.normalA;
+        ca.relativeVelocity = t.relA;
         CallSide(*a, ba, [&](Component& c) { c.OnCollisionEnter(ca); });
         if (!a->inWorld_ || !b->inWorld_) break;
         Collision cb;
         cb.collider = a;
         cb.body = ba;
         cb.object = &a->object();
-        cb.point = e.pair.point;
-        cb.normal = -e.pair.normalA;
-        cb.relativeVelocity = -e.relA;
+        cb.point = t.point;
+        cb.normal = -t.normalA;
+        cb.relativeVelocity = -t.relA;
         CallSide(*b, bb, [&](Component& c) { c.OnCollisionEnter(cb); });
         break;
       }
@@ -817,12 +875,18 @@ void PhysicsWorld::Impl::DispatchList(std::vector<ContactEvent>& events) {
 
 void PhysicsWorld::DispatchContactEvents() {
   std::vector<ContactEvent> events;
+  std::vector<SolidTouch> touches;
   events.swap(impl_->queue);
-  impl_->DispatchList(events);
-  // Give the buffer back so steady dispatch does not allocate.
+  touches.swap(impl_->queueTouches);
+  impl_->DispatchList(events, touches);
+  // Give the buffers back so steady dispatch does not allocate.
   if (impl_->queue.empty()) {
     events.clear();
     impl_->queue.swap(events);
+  }
+  if (impl_->queueTouches.empty()) {
+    touches.clear();
+    impl_->queueTouches.swap(touches);
   }
 }
 
@@ -844,6 +908,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   m.colliders[static_cast<size_t>(slot)] = std::move(st);
   s.c = &c;
   s.id = ++m.nextColliderId;
+  c.joinId_ = s.id;
   c.inWorld_ = true;
   c.physics_ = this;
   c.slot_ = slot;
@@ -863,7 +928,7 @@ void PhysicsWorld::BuildCollider(Collider& c) {
     if (body && !body->state_) body = nullptr;  // joins when the body does
   }
   c.body_ = body;
-  s.shape.reset(c.CreateShape(c.object().lossyScale()));
+  s.shape.reset(CreateBulletShape(c, c.object().lossyScale()));
   if (!s.shape) return;  // a broken mesh: said so in the log, takes no part
   if (body && !c.IsTrigger) {
     s.inBody = true;
@@ -890,7 +955,8 @@ void PhysicsWorld::BuildCollider(Collider& c) {
   s.co->setInterpolationWorldTransform(pose);
   m.dyn->addCollisionObject(s.co.get(), 1, -1);
   // Triggers and movers stay awake so their pairs are always tested.
-  if (flags != btCollisionObject::CF_STATIC_OBJECT) s.co->forceActivationState(DISABLE_DEACTIVATION);
+  if (flags != btCollisionObject::CF_STATIC_OBJECT)
+    s.co->forceActivationState(DISABLE_DEACTIVATION);
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -944,10 +1010,10 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   c.physics_ = nullptr;
   // Exit events still carry the body the collider had.
   for (auto& e : exits) {
-    if (e.pair.a == &c) e.bodyA = body;
-    if (e.pair.b == &c) e.bodyB = body;
+    if (e.a == &c) e.bodyA = body;
+    if (e.b == &c) e.bodyB = body;
   }
-  m.DispatchList(exits);
+  m.DispatchList(exits, m.queueTouches);
 }
 
 void PhysicsWorld::AddBody(PhysicsBody& b) {
@@ -991,9 +1057,9 @@ void PhysicsWorld::RemoveBody(PhysicsBody& b) {
   if (!b.state_) return;
   Impl& m = *impl_;
   for (auto* j : m.joints)
-    if (j->constraint_ && (&j->constraint_->getRigidBodyA() == b.state_->rb.get() ||
-                           &j->constraint_->getRigidBodyB() == b.state_->rb.get())) {
-      m.dyn->removeConstraint(j->constraint_);
+    if (j->constraint_ && (&j->constraint_->constraint->getRigidBodyA() == b.state_->rb.get() ||
+                           &j->constraint_->constraint->getRigidBodyB() == b.state_->rb.get())) {
+      m.dyn->removeConstraint(j->constraint_->constraint.get());
       delete j->constraint_;
       j->constraint_ = nullptr;
       j->dirty_ = true;
@@ -1015,7 +1081,9 @@ void PhysicsWorld::RemoveBody(PhysicsBody& b) {
     if (c->isActiveAndEnabled() && !c->object().removing()) AddCollider(*c);
 }
 
-void PhysicsWorld::BodyChanged(PhysicsBody& b) { impl_->MarkDirty(b); }
+void PhysicsWorld::BodyChanged(PhysicsBody& b) {
+  impl_->MarkDirty(b);
+}
 
 void PhysicsWorld::Refresh(PhysicsBody& b) {
   if (b.state_ && b.state_->dirty) {
@@ -1037,7 +1105,7 @@ void PhysicsWorld::AddJoint(Joint& j) {
 void PhysicsWorld::RemoveJoint(Joint& j) {
   Impl& m = *impl_;
   if (j.constraint_) {
-    m.dyn->removeConstraint(j.constraint_);
+    m.dyn->removeConstraint(j.constraint_->constraint.get());
     delete j.constraint_;
     j.constraint_ = nullptr;
   }
@@ -1083,7 +1151,9 @@ struct QueryFilter {
   }
 };
 
-Proxy* ProxyOf(const btCollisionObject* o) { return static_cast<Proxy*>(o->getUserPointer()); }
+Proxy* ProxyOf(const btCollisionObject* o) {
+  return static_cast<Proxy*>(o->getUserPointer());
+}
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self = nullptr;
@@ -1128,8 +1198,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     hit = c;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = normalInWorldSpace
+                 ? r.m_hitNormalLocal
+                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     return r.m_hitFraction;
   }
 };
@@ -1144,7 +1215,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     if (filter.solidOnly && px->kind == Proxy::kTrigger) return false;
     return true;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
     Proxy* px = ProxyOf(r.m_hitCollisionObject);
     if (!px) return m_closestHitFraction;
     int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1163,7 +1235,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 
 void SortByObject(std::vector<Collider*>& v) {
   std::sort(v.begin(), v.end(), [](Collider* a, Collider* b) {
-    if (a->object().serial() != b->object().serial()) return a->object().serial() < b->object().serial();
+    if (a->object().serial() != b->object().serial())
+      return a->object().serial() < b->object().serial();
     return a < b;  // same object: replaced below by component order
   });
   v.erase(std::unique(v.begin(), v.end()), v.end());
@@ -1262,7 +1335,8 @@ bool SweepConvex(PhysicsWorld::Impl& m, btConvexShape* shape, Vec3 from, Vec3 di
   cb.filter.ignoreTriggers = ignoreTriggers;
   cb.filter.solidOnly = ignoreTriggers;
   cb.filter.ignoreHierarchy = ignore;
-  btTransform a = ToBt(from, Quat::Identity()), b = ToBt(from + direction * distance, Quat::Identity());
+  btTransform a = ToBt(from, Quat::Identity()),
+              b = ToBt(from + direction * distance, Quat::Identity());
   m.dyn->convexSweepTest(shape, a, b, cb, 0);
   if (!cb.hit) return false;
   if (hit) {
@@ -1304,7 +1378,9 @@ std::vector<CapsulePush> PhysicsWorld::CapsuleOverlaps(float radius, float heigh
 namespace ka {
 
 namespace {
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 }  // namespace
 
 PhysicsBody::PhysicsBody() = default;
@@ -1324,9 +1400,13 @@ void PhysicsBody::Reflect(TypeBuilder<PhysicsBody>& t) {
   t.Op("WakeUp", &PhysicsBody::WakeUp).Op("Sleep", &PhysicsBody::Sleep);
 }
 
-PhysicsWorld* PhysicsBody::physics() const { return state_ ? state_->owner : nullptr; }
+PhysicsWorld* PhysicsBody::physics() const {
+  return state_ ? state_->owner : nullptr;
+}
 
-void PhysicsBody::OnEnable() { world().ensureSystem<PhysicsWorld>().AddBody(*this); }
+void PhysicsBody::OnEnable() {
+  world().ensureSystem<PhysicsWorld>().AddBody(*this);
+}
 
 void PhysicsBody::OnDisable() {
   if (state_) state_->owner->RemoveBody(*this);
@@ -1386,10 +1466,18 @@ void PhysicsBody::AddForce(Vec3 f, ForceMode mode) {
   // A sleeping body would drop the push.
   rb.activate(true);
   switch (mode) {
-    case ForceMode::Force: rb.applyCentralForce(ToBt(f)); break;
-    case ForceMode::Acceleration: rb.applyCentralForce(ToBt(f) / rb.getInvMass()); break;
-    case ForceMode::Impulse: rb.applyCentralImpulse(ToBt(f)); break;
-    case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + ToBt(f)); break;
+    case ForceMode::Force:
+      rb.applyCentralForce(ToBt(f));
+      break;
+    case ForceMode::Acceleration:
+      rb.applyCentralForce(ToBt(f) / rb.getInvMass());
+      break;
+    case ForceMode::Impulse:
+      rb.applyCentralImpulse(ToBt(f));
+      break;
+    case ForceMode::VelocityChange:
+      rb.setLinearVelocity(rb.getLinearVelocity() + ToBt(f));
+      break;
   }
 }
 
@@ -1400,12 +1488,18 @@ void PhysicsBody::AddTorque(Vec3 t, ForceMode mode) {
   btRigidBody& rb = *state_->rb;
   rb.activate(true);
   switch (mode) {
-    case ForceMode::Force: rb.applyTorque(ToBt(t)); break;
+    case ForceMode::Force:
+      rb.applyTorque(ToBt(t));
+      break;
     case ForceMode::Acceleration:
       rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(t) * world().time().fixedDeltaTime);
       break;
-    case ForceMode::Impulse: rb.applyTorqueImpulse(ToBt(t)); break;
-    case ForceMode::VelocityChange: rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(t)); break;
+    case ForceMode::Impulse:
+      rb.applyTorqueImpulse(ToBt(t));
+      break;
+    case ForceMode::VelocityChange:
+      rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(t));
+      break;
   }
   ClampAngular(rb, MaxAngularVelocity);
 }
@@ -1447,14 +1541,17 @@ Joint::~Joint() {
   if (world_) world_->RemoveJoint(*this);
 }
 
-void Joint::OnEnable() { world().ensureSystem<PhysicsWorld>().AddJoint(*this); }
+void Joint::OnEnable() {
+  world().ensureSystem<PhysicsWorld>().AddJoint(*this);
+}
 
 void Joint::OnDisable() {
   if (world_) world_->RemoveJoint(*this);
 }
 
 void ConeTwistJoint::Reflect(TypeBuilder<ConeTwistJoint>& t) {
-  t.Field("ConnectedBody", static_cast<decltype(Joint::ConnectedBody) ConeTwistJoint::*>(&Joint::ConnectedBody))
+  t.Field("ConnectedBody",
+          static_cast<decltype(Joint::ConnectedBody) ConeTwistJoint::*>(&Joint::ConnectedBody))
       .Field("Anchor", static_cast<decltype(Joint::Anchor) ConeTwistJoint::*>(&Joint::Anchor))
       .Field("Axis", static_cast<decltype(Joint::Axis) ConeTwistJoint::*>(&Joint::Axis))
       .Field("SwingAxis", &ConeTwistJoint::SwingAxis)
@@ -1463,28 +1560,13 @@ void ConeTwistJoint::Reflect(TypeBuilder<ConeTwistJoint>& t) {
       .Field("TwistLimit", &ConeTwistJoint::TwistLimit);
 }
 
-btTypedConstraint* ConeTwistJoint::Create(btRigidBody& a, btRigidBody& b, const btTransform& fa,
-                                          const btTransform& fb) const {
-  auto* c = new btConeTwistConstraint(a, b, fa, fb);
-  c->setLimit(std::fabs(Swing1Limit) * kDeg2Rad, std::fabs(Swing2Limit) * kDeg2Rad,
-              std::fabs(TwistLimit) * kDeg2Rad);
-  return c;
-}
-
 void HingeJoint::Reflect(TypeBuilder<HingeJoint>& t) {
-  t.Field("ConnectedBody", static_cast<decltype(Joint::ConnectedBody) HingeJoint::*>(&Joint::ConnectedBody))
+  t.Field("ConnectedBody",
+          static_cast<decltype(Joint::ConnectedBody) HingeJoint::*>(&Joint::ConnectedBody))
       .Field("Anchor", static_cast<decltype(Joint::Anchor) HingeJoint::*>(&Joint::Anchor))
       .Field("Axis", static_cast<decltype(Joint::Axis) HingeJoint::*>(&Joint::Axis))
       .Field("LowerLimit", &HingeJoint::LowerLimit)
       .Field("UpperLimit", &HingeJoint::UpperLimit);
-}
-
-btTypedConstraint* HingeJoint::Create(btRigidBody& a, btRigidBody& b, const btTransform& fa,
-                                      const btTransform& fb) const {
-  auto* c = new btHingeConstraint(a, b, fa, fb, false);
-  float lo = std::min(LowerLimit, UpperLimit), hi = std::max(LowerLimit, UpperLimit);
-  c->setLimit(lo * kDeg2Rad, hi * kDeg2Rad);
-  return c;
 }
 
 }  // namespace ka

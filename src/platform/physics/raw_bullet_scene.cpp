@@ -60,15 +60,15 @@ RawBulletFallingScene::RawBulletFallingScene(int ragdolls, int boxes)
     Vec3 p = FallingSceneBoxPosition(i);
     m.AddBody(crate, 5, btVector3(p.x, p.y, p.z));
   }
-  const auto& specs = TestRagdollBones();
+  const auto& layout = TestRagdollBones();
   for (int r = 0; r < ragdolls; ++r) {
     Vec3 root = FallingSceneRagdollPosition(r);
     std::vector<btRigidBody*> bones;
-    for (const BoneSpec& s : specs) {
+    for (const BoneDesc& s : layout) {
       btCollisionShape* shape;
-      if (s.shape == BoneSpec::kBox) {
+      if (s.shape == BoneDesc::kBox) {
         shape = new btBoxShape(btVector3(s.size.x, s.size.y, s.size.z) * 0.5f);
-      } else if (s.shape == BoneSpec::kSphere) {
+      } else if (s.shape == BoneDesc::kSphere) {
         shape = new btSphereShape(s.size.x);
       } else if (s.center.x != 0) {
         shape = new btCapsuleShapeX(s.size.x, s.size.y - 2 * s.size.x);
@@ -79,17 +79,17 @@ RawBulletFallingScene::RawBulletFallingScene(int ragdolls, int boxes)
       Vec3 at = root + s.joint + s.center;
       bones.push_back(m.AddBody(shape, s.mass, btVector3(at.x, at.y, at.z)));
     }
-    for (size_t i = 0; i < specs.size(); ++i) {
-      const BoneSpec& s = specs[i];
-      if (s.jointKind == BoneSpec::kNone) continue;
+    for (size_t i = 0; i < layout.size(); ++i) {
+      const BoneDesc& s = layout[i];
+      if (s.jointKind == BoneDesc::kNone) continue;
       Vec3 x = s.axis.Normalized();
-      Vec3 hint = s.jointKind == BoneSpec::kConeTwist ? s.swingAxis : Vec3{0, 0, 1};
+      Vec3 hint = s.jointKind == BoneDesc::kConeTwist ? s.swingAxis : Vec3{0, 0, 1};
       Vec3 z = (hint - x * Dot(hint, x));
       if (z.SqrLength() < 1e-6f)
         z = std::fabs(x.y) < 0.9f ? Cross(x, Vec3{0, 1, 0}) : Cross(x, Vec3{1, 0, 0});
       z = z.Normalized();
       Vec3 y = Cross(z, x);
-      btMatrix3x3 basis = s.jointKind == BoneSpec::kHinge
+      btMatrix3x3 basis = s.jointKind == BoneDesc::kHinge
                               ? btMatrix3x3(y.x, z.x, x.x, y.y, z.y, x.y, y.z, z.z, x.z)
                               : btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
       Vec3 jp = root + s.joint;
@@ -99,7 +99,7 @@ RawBulletFallingScene::RawBulletFallingScene(int ragdolls, int boxes)
       btTransform fa = a->getWorldTransform().inverse() * world;
       btTransform fb = b->getWorldTransform().inverse() * world;
       btTypedConstraint* c;
-      if (s.jointKind == BoneSpec::kConeTwist) {
+      if (s.jointKind == BoneDesc::kConeTwist) {
         auto* ct = new btConeTwistConstraint(*a, *b, fa, fb);
         ct->setLimit(s.swing1 * kDeg2Rad, s.swing2 * kDeg2Rad, s.twist * kDeg2Rad);
         c = ct;
@@ -116,9 +116,13 @@ RawBulletFallingScene::RawBulletFallingScene(int ragdolls, int boxes)
 
 RawBulletFallingScene::~RawBulletFallingScene() = default;
 
-void RawBulletFallingScene::Step(float dt) { impl_->world.stepSimulation(dt, 0, dt); }
+void RawBulletFallingScene::Step(float dt) {
+  impl_->world.stepSimulation(dt, 0, dt);
+}
 
-int RawBulletFallingScene::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int RawBulletFallingScene::bodyCount() const {
+  return static_cast<int>(impl_->bodies.size());
+}
 
 Vec3 RawBulletFallingScene::bodyPosition(int index) const {
   const btVector3& p = impl_->bodies[static_cast<size_t>(index)]->getWorldTransform().getOrigin();

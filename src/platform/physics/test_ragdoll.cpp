@@ -8,47 +8,47 @@
 namespace ka {
 
 namespace {
-std::vector<BoneSpec> MakeBones() {
-  std::vector<BoneSpec> b(11);
-  auto leg = [](BoneSpec& s, std::string name, int parent, Vec3 joint, bool upper) {
+std::vector<BoneDesc> MakeBones() {
+  std::vector<BoneDesc> b(11);
+  auto leg = [](BoneDesc& s, std::string name, int parent, Vec3 joint, bool upper) {
     s.name = std::move(name);
     s.parent = parent;
     s.joint = joint;
-    s.shape = BoneSpec::kCapsule;
+    s.shape = BoneDesc::kCapsule;
     s.size = {upper ? 0.075f : 0.06f, 0.45f, 1};
     s.center = {0, -0.22f, 0};
     s.mass = upper ? 7 : 4;
     if (upper) {
-      s.jointKind = BoneSpec::kConeTwist;
+      s.jointKind = BoneDesc::kConeTwist;
       s.axis = {0, -1, 0};
       s.swingAxis = {0, 0, 1};
       s.swing1 = 60;
       s.swing2 = 30;
       s.twist = 20;
     } else {
-      s.jointKind = BoneSpec::kHinge;
+      s.jointKind = BoneDesc::kHinge;
       s.axis = {1, 0, 0};
       s.lower = 0;
       s.upper = 130;
     }
   };
-  auto arm = [](BoneSpec& s, std::string name, int parent, Vec3 joint, float side, bool upper) {
+  auto arm = [](BoneDesc& s, std::string name, int parent, Vec3 joint, float side, bool upper) {
     s.name = std::move(name);
     s.parent = parent;
     s.joint = joint;
-    s.shape = BoneSpec::kCapsule;
+    s.shape = BoneDesc::kCapsule;
     s.size = {upper ? 0.05f : 0.045f, upper ? 0.3f : 0.28f, 0};
     s.center = {side * (upper ? 0.15f : 0.14f), 0, 0};
     s.mass = upper ? 2.5f : 1.5f;
     if (upper) {
-      s.jointKind = BoneSpec::kConeTwist;
+      s.jointKind = BoneDesc::kConeTwist;
       s.axis = {side, 0, 0};
       s.swingAxis = {0, 0, 1};
       s.swing1 = 70;
       s.swing2 = 70;
       s.twist = 30;
     } else {
-      s.jointKind = BoneSpec::kHinge;
+      s.jointKind = BoneDesc::kHinge;
       s.axis = {0, 1, 0};
       s.lower = side > 0 ? -130 : 0;
       s.upper = side > 0 ? 0 : 130;
@@ -56,7 +56,7 @@ std::vector<BoneSpec> MakeBones() {
   };
   b[0].name = "Pelvis";
   b[0].joint = {0, 1.0f, 0};
-  b[0].shape = BoneSpec::kBox;
+  b[0].shape = BoneDesc::kBox;
   b[0].size = {0.32f, 0.2f, 0.2f};
   b[0].mass = 10;
   leg(b[1], "LeftUpperLeg", 0, {-0.1f, 0.93f, 0}, true);
@@ -66,11 +66,11 @@ std::vector<BoneSpec> MakeBones() {
   b[5].name = "Spine";
   b[5].parent = 0;
   b[5].joint = {0, 1.1f, 0};
-  b[5].shape = BoneSpec::kBox;
+  b[5].shape = BoneDesc::kBox;
   b[5].size = {0.34f, 0.38f, 0.2f};
   b[5].center = {0, 0.2f, 0};
   b[5].mass = 14;
-  b[5].jointKind = BoneSpec::kConeTwist;
+  b[5].jointKind = BoneDesc::kConeTwist;
   b[5].axis = {0, 1, 0};
   b[5].swing1 = 30;
   b[5].swing2 = 30;
@@ -80,11 +80,11 @@ std::vector<BoneSpec> MakeBones() {
   b[8].name = "Head";
   b[8].parent = 5;
   b[8].joint = {0, 1.5f, 0};
-  b[8].shape = BoneSpec::kSphere;
+  b[8].shape = BoneDesc::kSphere;
   b[8].size = {0.11f, 0, 0};
   b[8].center = {0, 0.12f, 0};
   b[8].mass = 5;
-  b[8].jointKind = BoneSpec::kConeTwist;
+  b[8].jointKind = BoneDesc::kConeTwist;
   b[8].axis = {0, 1, 0};
   b[8].swing1 = 35;
   b[8].swing2 = 35;
@@ -95,8 +95,8 @@ std::vector<BoneSpec> MakeBones() {
 }
 }  // namespace
 
-const std::vector<BoneSpec>& TestRagdollBones() {
-  static const std::vector<BoneSpec> kBones = MakeBones();
+const std::vector<BoneDesc>& TestRagdollBones() {
+  static const std::vector<BoneDesc> kBones = MakeBones();
   return kBones;
 }
 
@@ -113,8 +113,8 @@ TestRagdoll BuildTestRagdoll(World& world, Vec3 position, SceneObject* parent) {
   TestRagdoll r;
   r.root = &world.CreateObject("Ragdoll", parent);
   r.root->setPosition(position);
-  const auto& specs = TestRagdollBones();
-  for (const BoneSpec& s : specs) {
+  const auto& layout = TestRagdollBones();
+  for (const BoneDesc& s : layout) {
     SceneObject* up = s.parent < 0 ? r.root : r.bones[static_cast<size_t>(s.parent)];
     SceneObject& bone = world.CreateObject(s.name, up);
     bone.setPosition(position + s.joint);
@@ -124,11 +124,11 @@ TestRagdoll BuildTestRagdoll(World& world, Vec3 position, SceneObject* parent) {
     body->IsKinematic = true;
     body->UseGravity = false;
     Collider* c = nullptr;
-    if (s.shape == BoneSpec::kBox) {
+    if (s.shape == BoneDesc::kBox) {
       auto* box = bone.AddComponent<BoxCollider>();
       box->Size = s.size;
       c = box;
-    } else if (s.shape == BoneSpec::kCapsule) {
+    } else if (s.shape == BoneDesc::kCapsule) {
       auto* cap = bone.AddComponent<CapsuleCollider>();
       cap->Radius = s.size.x;
       cap->Height = s.size.y;
@@ -146,11 +146,11 @@ TestRagdoll BuildTestRagdoll(World& world, Vec3 position, SceneObject* parent) {
     r.colliders.push_back(c);
   }
   // Joints once every body exists, so each finds its connected body.
-  for (size_t i = 0; i < specs.size(); ++i) {
-    const BoneSpec& s = specs[i];
-    if (s.jointKind == BoneSpec::kNone) continue;
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const BoneDesc& s = layout[i];
+    if (s.jointKind == BoneDesc::kNone) continue;
     PhysicsBody* to = r.bodies[static_cast<size_t>(s.parent)];
-    if (s.jointKind == BoneSpec::kConeTwist) {
+    if (s.jointKind == BoneDesc::kConeTwist) {
       auto* j = r.bones[i]->AddComponent<ConeTwistJoint>();
       j->ConnectedBody = to;
       j->Axis = s.axis;

@@ -17,12 +17,12 @@ class Collider;
 
 /// One bone: where its joint sits in the standing pose (relative to the ragdoll's root), its
 /// shape, mass and the joint to its parent bone.
-struct BoneSpec {
+struct BoneDesc {
   std::string name;
   int parent = -1;
   Vec3 joint;  ///< joint position relative to the root, standing pose
   enum Shape { kBox, kCapsule, kSphere } shape = kCapsule;
-  Vec3 size;  ///< box size; capsule (radius, height, direction); sphere (radius)
+  Vec3 size;    ///< box size; capsule (radius, height, direction); sphere (radius)
   Vec3 center;  ///< shape centre relative to the joint
   float mass = 1;
   enum JointKind { kNone, kConeTwist, kHinge } jointKind = kNone;
@@ -33,7 +33,7 @@ struct BoneSpec {
 };
 
 /// The eleven bones of the test ragdoll.
-const std::vector<BoneSpec>& TestRagdollBones();
+const std::vector<BoneDesc>& TestRagdollBones();
 
 struct TestRagdoll {
   SceneObject* root = nullptr;

@@ -45,7 +45,7 @@ class DirectionalLight : public Component {
   float ShadowStrength = 0.65f;
   /// Half size of the square the shadow map covers around the camera focus, metres.
   float ShadowDistance = 30;
-  int ShadowMapSize = 2048;
+  int ShadowMapSize = 1024;
 
   static void Reflect(TypeBuilder<DirectionalLight>& t);
 };

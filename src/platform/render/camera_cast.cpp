@@ -8,6 +8,7 @@ namespace ka {
 namespace {
 
 bool Ignored(const Collider& c, const CameraCastQuery& q) {
+  if (q.ignoreMovingBodies && c.attachedBody()) return true;
   const SceneObject& o = c.object();
   if (q.ignoreRoot && (&o == q.ignoreRoot || o.IsChildOf(*q.ignoreRoot))) return true;
   return !q.ignoreTag.empty() && o.CompareTag(q.ignoreTag);

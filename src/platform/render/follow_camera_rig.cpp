@@ -26,6 +26,7 @@ void FollowCameraRig::Reflect(TypeBuilder<FollowCameraRig>& t) {
       .Field("CameraRadius", &FollowCameraRig::CameraRadius)
       .Field("CollisionMask", &FollowCameraRig::CollisionMask)
       .Field("IgnoreTag", &FollowCameraRig::IgnoreTag)
+      .Field("IgnoreMovingBodies", &FollowCameraRig::IgnoreMovingBodies)
       .Field("Camera", &FollowCameraRig::Camera);
   t.Op("Snap", &FollowCameraRig::Snap);
 }
@@ -74,6 +75,7 @@ void FollowCameraRig::UpdateRig(float dt) {
     q.layerMask = CollisionMask;
     q.ignoreRoot = &target->root();
     q.ignoreTag = IgnoreTag;
+    q.ignoreMovingBodies = IgnoreMovingBodies;
     float hit = 0;
     // First the arm out to the shoulder, then the boom behind it.
     Vec3 arm = hand - damped_;

@@ -31,6 +31,9 @@ class FollowCameraRig : public Component {
   int CollisionMask = -1;
   /// Objects with this tag never push the camera (the fighters themselves).
   std::string IgnoreTag = "Player";
+  /// Only static geometry stops the camera: fighters and loose props passing behind the player
+  /// would otherwise make it jump in and out.
+  bool IgnoreMovingBodies = true;
   /// The camera object driven by this rig; none: the main camera.
   Ref<SceneObject> Camera;
 

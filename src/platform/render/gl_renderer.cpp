@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -69,7 +70,6 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform int uShadows;
 uniform float uShadowStrength;
-uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uVignette;
 uniform vec2 uScreen;
@@ -82,12 +82,7 @@ float Shadow(vec3 n) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float ndl = max(dot(n, -uLightDir), 0.0);
   float bias = 0.0008 + 0.002 * (1.0 - ndl);
-  float lit = 0.0;
-  for (int y = -1; y <= 1; y += 2)
-    for (int x = -1; x <= 1; x += 2)
-      lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * 0.5 * uShadowTexel,
-                                      p.z - bias));
-  lit *= 0.25;
+  float lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
   return mix(1.0 - uShadowStrength, 1.0, lit);
 }
 
@@ -107,12 +102,12 @@ void main() {
   vec3 v = normalize(uCameraPos - vWorldPos);
   vec3 h = normalize(l + v);
   float smooth_ = vEmission.a;
-  float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, smooth_)) * smooth_ * 0.6;
-  vec3 c = base * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh * ndl;
+  float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, smooth_)) * smooth_ * 0.6;
+  vec3 c = base * (ambient + uLightColor * ndl * sh) + uLightColor * highlight * sh * ndl;
   c += vEmission.rgb;
-  float d = length(uCameraPos - vWorldPos);
-  float fog = 1.0 - exp(-uFogDensity * d * d);
-  c = mix(c, uFogColor, clamp(fog, 0.0, 0.6));
+  // Distant things fade towards the horizon colour.
+  vec3 away = uCameraPos - vWorldPos;
+  c = mix(c, uFogColor, min(dot(away, away) * uFogDensity, 0.6));
   fragColor = vec4(Vignette(c), vColor.a);
 }
 )";
@@ -144,34 +139,40 @@ void main() {
 )";
 
 // The sky is drawn after the opaque pass at the far plane, so only uncovered pixels pay for it.
-// The view ray is linear across the screen, so the vertex shader hands it over for interpolation.
+// Its gradient is worked out per vertex of a screen grid built from the vertex id, which leaves
+// the software rasteriser a pass-through fragment shader.
+constexpr int kSkyColumns = 8, kSkyRows = 24;
 constexpr const char* kSkyVS = R"(
 uniform vec3 uRayX;  // camera right times the half width of the view at distance 1
 uniform vec3 uRayY;  // camera up times the half height
 uniform vec3 uRayZ;  // camera forward
-out vec3 vRay;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform vec2 uGrid;  // columns, rows
+out vec3 vColor;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vRay = uRayZ + uRayX * p.x + uRayY * p.y;
+  int quad = gl_VertexID / 6;
+  int corner = gl_VertexID - quad * 6;
+  int cx = corner == 1 || corner == 2 || corner == 4 ? 1 : 0;
+  int cy = corner == 2 || corner == 4 || corner == 5 ? 1 : 0;
+  int cols = int(uGrid.x);
+  vec2 cell = vec2(float(quad - (quad / cols) * cols + cx), float(quad / cols + cy));
+  vec2 p = cell / uGrid * 2.0 - 1.0;
+  float y = normalize(uRayZ + uRayX * p.x + uRayY * p.y).y;
+  vColor = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uBottom, sqrt(-y));
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFS = R"(
 precision highp float;
-in vec3 vRay;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
+in vec3 vColor;
 uniform vec4 uVignette;  // rgb colour, a intensity
 uniform vec2 uScreen;
 layout(location = 0) out vec4 fragColor;
 VIGNETTE
-void main() {
-  float y = normalize(vRay).y;
-  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uBottom, sqrt(-y));
-  fragColor = vec4(Vignette(c), 1.0);
-}
+void main() { fragColor = vec4(Vignette(vColor), 1.0); }
 )";
 
 constexpr const char* kPostFS = R"(
@@ -359,10 +360,6 @@ struct GpuMesh {
   GLsizei indexCount = 0;
 };
 
-Mat4 Inverse(const Mat4& m) {
-  return m.Inverse();
-}
-
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -464,8 +461,10 @@ struct GlRenderer::Impl {
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // One unfiltered comparison per pixel: a filtered one costs Mesa's software rasteriser four
+    // fetches and almost halved the frame rate of the benchmark arena.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -629,7 +628,15 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
     glCullFace(GL_BACK);
   }
 
-  bool post = f.vignette > 0 || f.chromaticAberration > 0;
+  // The vignette is applied by every shader as it draws; only chromatic aberration, which reads
+  // neighbouring pixels, needs the picture in a texture and a full-screen pass.
+  bool post = f.chromaticAberration > 0;
+  float inlineVignette = post ? 0.0f : f.vignette;
+  auto setVignette = [&](GLuint p) {
+    glUniform4f(glGetUniformLocation(p, "uVignette"), f.vignetteColor.r, f.vignetteColor.g,
+                f.vignetteColor.b, inlineVignette);
+    glUniform2f(glGetUniformLocation(p, "uScreen"), static_cast<float>(w), static_cast<float>(h));
+  };
   if (post) {
     g.EnsureSceneTarget(w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
@@ -640,24 +647,6 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
   glDepthMask(GL_TRUE);
   glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  if (f.skyClear) {
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(g.sky);
-    Mat4 inv = Inverse(f.viewProjection);
-    SetMat(g.sky, "uInvViewProj", inv);
-    SetColor3(g.sky, "uTop", f.skyTop);
-    SetColor3(g.sky, "uHorizon", f.skyHorizon);
-    SetColor3(g.sky, "uBottom", f.skyBottom);
-    glBindVertexArray(g.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    stats.drawCalls++;
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-  }
 
   // --- opaque ---
   glUseProgram(g.lit);
@@ -671,12 +660,34 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
   glUniform1f(glGetUniformLocation(g.lit, "uFogDensity"), 0.00002f);
   glUniform1i(glGetUniformLocation(g.lit, "uShadows"), f.shadows ? 1 : 0);
   glUniform1f(glGetUniformLocation(g.lit, "uShadowStrength"), f.shadowStrength);
-  glUniform1f(glGetUniformLocation(g.lit, "uShadowTexel"),
-              1.0f / static_cast<float>(std::max(1, g.shadowSize)));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, f.shadows ? g.shadowTex : 0);
   glUniform1i(glGetUniformLocation(g.lit, "uShadowMap"), 0);
+  setVignette(g.lit);
   for (const DrawBatch& b : f.opaque) drawBatch(b);
+
+  if (f.skyClear) {
+    // At the far plane behind everything opaque: the depth test leaves only the open sky.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(g.sky);
+    float ty = std::tan(f.fieldOfView * kDeg2Rad * 0.5f);
+    float tx = ty * static_cast<float>(w) / static_cast<float>(h);
+    SetVec3(g.sky, "uRayX", f.cameraRotation * Vec3::Right() * tx);
+    SetVec3(g.sky, "uRayY", f.cameraRotation * Vec3::Up() * ty);
+    SetVec3(g.sky, "uRayZ", f.cameraRotation * Vec3::Forward());
+    SetColor3(g.sky, "uTop", f.skyTop);
+    SetColor3(g.sky, "uHorizon", f.skyHorizon);
+    SetColor3(g.sky, "uBottom", f.skyBottom);
+    setVignette(g.sky);
+    glUniform2f(glGetUniformLocation(g.sky, "uGrid"), kSkyColumns, kSkyRows);
+    glBindVertexArray(g.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    stats.drawCalls++;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glUseProgram(g.lit);
+  }
 
   // --- transparent, already back to front ---
   if (!f.transparent.empty()) {
@@ -703,6 +714,8 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
     SetMat(g.particle, "uViewProj", f.viewProjection);
     SetVec3(g.particle, "uRight", f.cameraRotation * Vec3::Right());
     SetVec3(g.particle, "uUp", f.cameraRotation * Vec3::Up());
+    glUniform1i(glGetUniformLocation(g.particle, "uAdditive"), additive ? 1 : 0);
+    setVignette(g.particle);
     glBindVertexArray(g.particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.particleVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ps.size() * sizeof(ParticleVertex)),
@@ -731,6 +744,7 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
     glDisable(GL_CULL_FACE);
     glUseProgram(g.color);
     SetMat(g.color, "uViewProj", f.viewProjection);
+    setVignette(g.color);
     glBindVertexArray(g.labelVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.labelVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.labelVerts.size() * sizeof(float)),

@@ -104,6 +104,7 @@ struct CameraCastQuery {
   int layerMask = -1;
   const SceneObject* ignoreRoot = nullptr;  ///< colliders under this root never stop the camera
   std::string ignoreTag;                    ///< nor colliders on objects with this tag
+  bool ignoreMovingBodies = true;           ///< nor colliders that move with a body
 };
 /// Returns true with the distance of the first blocking surface along the sweep.
 using CameraCast = std::function<bool(const CameraCastQuery&, float& hitDistance)>;

@@ -22,6 +22,14 @@ void Canvas::Awake() {
   world().ensureSystem<UiSystem>();
 }
 
+void Canvas::OnEnable() {
+  world().ensureSystem<UiSystem>().AddCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+  if (auto* ui = world().system<UiSystem>()) ui->RemoveCanvas(*this);
+}
+
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
   t.Field("ReferenceResolution", &Canvas::ReferenceResolution)
       .Field("MatchWidthOrHeight", &Canvas::MatchWidthOrHeight)

@@ -23,6 +23,8 @@ class Canvas : public Component {
 
   /// Makes sure the world has a UiSystem (a screen needs one to be laid out and drawn).
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   static void Reflect(TypeBuilder<Canvas>& t);
 };

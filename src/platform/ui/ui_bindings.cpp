@@ -158,7 +158,12 @@ void UiBindingList::SetFromData(const Registry& registry,
     e.binding.argument = i < args.size() ? args[i] : std::string();
     std::string error;
     e.valid = Prepare(registry, e, error);
-    if (!e.valid) errors.push_back(f + "Calls[" + std::to_string(i) + "]: " + error);
+    if (!e.valid) {
+      std::string line = f;
+      line += "Calls[" + std::to_string(i) + "]: ";
+      line += error;
+      errors.push_back(std::move(line));
+    }
     data.push_back(std::move(e));
   }
   entries_.insert(entries_.begin(), std::make_move_iterator(data.begin()),

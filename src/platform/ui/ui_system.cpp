@@ -58,18 +58,32 @@ void UiSystem::Layout() {
   UpdateScreenSize();
   nodes_.clear();
   widgets_.clear();
-  std::vector<Canvas*> canvases = world_.FindComponents<Canvas>();
-  std::erase_if(canvases, [](Canvas* c) {
-    if (!c->enabled()) return true;
+  roots_.clear();
+  for (Canvas* c : canvases_) {
+    if (!c->isActiveAndEnabled()) continue;
     // A canvas inside another one is laid out as part of it.
-    for (SceneObject* p = c->object().parent(); p; p = p->parent())
-      if (p->GetComponent<Canvas>()) return true;
-    return false;
-  });
-  std::stable_sort(canvases.begin(), canvases.end(),
+    bool nested = false;
+    for (SceneObject* p = c->object().parent(); p && !nested; p = p->parent())
+      if (p->GetComponent<Canvas>()) nested = true;
+    if (!nested) roots_.push_back(c);
+  }
+  std::stable_sort(roots_.begin(), roots_.end(),
                    [](Canvas* a, Canvas* b) { return a->SortOrder < b->SortOrder; });
   UiRectPx screen{{0, 0}, screen_};
-  for (Canvas* c : canvases) Visit(c->object(), screen, c->ScaleFactor(screen_));
+  for (Canvas* c : roots_) Visit(c->object(), screen, c->ScaleFactor(screen_));
+}
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) != canvases_.end()) return;
+  // Kept in creation order, so that equal sort orders draw in a stable order.
+  auto at = std::upper_bound(canvases_.begin(), canvases_.end(), &canvas, [](Canvas* a, Canvas* b) {
+    return a->object().serial() < b->object().serial();
+  });
+  canvases_.insert(at, &canvas);
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+  std::erase(canvases_, &canvas);
 }
 
 SceneObject* UiSystem::HitTest(Vec2 position) const {

@@ -27,6 +27,7 @@ class SceneObject;
 class Component;
 class UiWidget;
 class ImGuiOverlay;
+class Canvas;
 
 class UiSystem : public Subsystem {
  public:
@@ -68,6 +69,10 @@ class UiSystem : public Subsystem {
   int overlayVertexCount() const;
   int overlayGlyphCount() const;
 
+  /// Called by Canvas as it is enabled and disabled.
+  void AddCanvas(Canvas& canvas);
+  void RemoveCanvas(Canvas& canvas);
+
   /// Every object laid out, in draw order. An object is hit by a pointer over its rectangle when
   /// it has an enabled raycast widget (Image, Button, Slider, ...) or an enabled PointerHandler.
   struct Node {
@@ -107,7 +112,8 @@ class UiSystem : public Subsystem {
   Vec2 screen_{1280, 720};
   std::vector<Node> nodes_;
   std::vector<UiWidget*> widgets_;
-  std::vector<Component*> canvasScratch_;
+  std::vector<Canvas*> canvases_;  ///< enabled ones, in creation order
+  std::vector<Canvas*> roots_;     ///< scratch: the canvases laid out this pass
   std::vector<Pointer> pointers_;
   Vec2 mouse_;
   bool mouseOverUi_ = false;

@@ -383,6 +383,26 @@ TEST(AnimationGraph, AvatarMapsClipBonesOntoModelObjects) {
   EXPECT_NEAR(Distance(rig.arm->localPosition(), {0.4f, 0.6f, 0}), 0, 1e-5f);
 }
 
+TEST(AnimationGraph, AvatarLooksForBonesInsideItsModelOnly) {
+  TestWorld tw(RegisterAnimTestTypes);
+  Rig rig(tw);
+  SceneObject& decoy = tw.Make("Arm", rig.root);  // say, a label that happens to share the name
+  rig.body->SetParent(nullptr, false);
+  rig.body->SetParent(rig.root, false);  // the model now comes after the decoy
+  auto avatar = std::make_shared<Avatar>();
+  for (const char* name : {"Body", "Arm", "Leg"}) {
+    Avatar::Bone b;
+    b.bone = b.object = name;
+    avatar->bones.push_back(b);
+  }
+  tw->ensureSystem<AnimSystem>().AddAvatar("rig", avatar);
+  rig.graph->SetAvatar("rig");
+  rig.graph->Play("Attack");
+  tw.Step();
+  EXPECT_LT(AngleTo(*rig.arm, {-90, 0, 0}), 0.5f);
+  EXPECT_LT(AngleTo(decoy, {0, 0, 0}), 0.1f);
+}
+
 TEST(AnimationGraph, IdsAndNamesAddressTheSameParameter) {
   TestWorld tw(RegisterAnimTestTypes);
   Rig rig(tw);

@@ -61,7 +61,8 @@ TEST(Music, BlocksOfAnySizeJoinWithoutASeam) {
 
 TEST(Music, ThroughTheMixerAtDeviceBlockSizeItNeverFallsSilent) {
   // The first eight seconds in device-sized blocks: every half second carries sound, levels stay
-  // below clipping, and the mix equals the track rendered directly.
+  // below clipping, the mix equals the track rendered directly, and the rhythm repeats bar by
+  // bar at the track's tempo (the onsets correlate better a bar apart than a little off it).
   for (auto& t : MusicTracks()) {
     SCOPED_TRACE(t.name);
     ClipPtr clip = MakeMusicClip(t.name);
@@ -75,14 +76,18 @@ TEST(Music, ThroughTheMixerAtDeviceBlockSizeItNeverFallsSilent) {
     double sum = 0;
     int inWindow = 0, windows = 0;
     float peak = 0, quietest = 1;
+    std::vector<double> energy;
     for (int frame = 0; frame < kAudioSampleRate * 8; frame += 512) {
       m.Render(block.data(), 512);
       reference->Render(ref.data(), 512);
       ASSERT_EQ(block, ref) << "frame " << frame;
+      double e = 0;
       for (size_t i = 0; i < block.size(); ++i) {
-        sum += double(block[i]) * block[i];
+        e += double(block[i]) * block[i];
         peak = std::max(peak, std::abs(block[i]));
       }
+      sum += e;
+      energy.push_back(e);
       inWindow += 512;
       if (inWindow >= window) {
         quietest = std::min(quietest, static_cast<float>(std::sqrt(sum / (inWindow * 2))));
@@ -94,6 +99,18 @@ TEST(Music, ThroughTheMixerAtDeviceBlockSizeItNeverFallsSilent) {
     EXPECT_GE(windows, 15);
     EXPECT_GT(quietest, 0.01f);
     EXPECT_LT(peak, 0.99f);
+
+    std::vector<double> onset(energy.size(), 0);
+    for (size_t i = 1; i < energy.size(); ++i) onset[i] = std::max(0.0, energy[i] - energy[i - 1]);
+    auto correlation = [&](double lagBlocks) {
+      size_t lag = static_cast<size_t>(std::lround(lagBlocks));
+      double c = 0;
+      for (size_t i = 0; i + lag < onset.size(); ++i) c += onset[i] * onset[i + lag];
+      return c / static_cast<double>(onset.size() - lag);
+    };
+    const double bar = 4 * 60.0 / t.bpm * kAudioSampleRate / 512;
+    EXPECT_GT(correlation(bar), 1.3 * correlation(bar * 0.94));
+    EXPECT_GT(correlation(bar), 1.3 * correlation(bar * 1.06));
   }
 }
 

@@ -200,3 +200,27 @@ TEST(PlayerInput, ControlInputIsFilledBeforeAnyUpdateOfTheFrame) {
 
 }  // namespace
 }  // namespace ka
+
+namespace ka {
+namespace {
+
+TEST(PlayerInput, TouchModeStartsTheTouchSchemeAndKeepsTheJoysticksMove) {
+  testing::TestWorld tw{RegisterInputTypes};
+  auto& in = tw->ensureSystem<InputSystem>();
+  in.setPreferTouch(true);
+  auto& o = tw.Make("Human");
+  auto* ci = o.AddComponent<ControlInput>();
+  auto* pi = o.AddComponent<PlayerInput>();
+  EXPECT_EQ(pi->currentControlScheme(), "KeyboardMouse") << "until its first frame";
+  tw.Step();
+  EXPECT_EQ(pi->currentControlScheme(), "Touch");
+  ci->move = {0, 1};  // the on-screen joystick, clicked with a mouse on a desktop
+  in.OnMouseMotion({10, 10}, {3, 0});
+  in.OnMouseButton(0, true);
+  tw.Step();
+  EXPECT_EQ(pi->currentControlScheme(), "Touch");
+  EXPECT_EQ(ci->move, Vec2(0, 1));
+}
+
+}  // namespace
+}  // namespace ka

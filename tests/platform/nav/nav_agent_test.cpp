@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "nav_test_util.h"
 #include "platform/core/world.h"
@@ -64,6 +65,10 @@ struct SpeedCase {
   float speed;
   float acceleration;
 };
+
+std::ostream& operator<<(std::ostream& os, const SpeedCase& c) {
+  return os << c.speed << " m/s, " << c.acceleration << " m/s²";
+}
 
 class NavAgentSpeed : public ::testing::TestWithParam<SpeedCase> {};
 
@@ -315,6 +320,29 @@ TEST(NavAgent, StoppedHaltsAndResumes) {
   EXPECT_TRUE(a.hasPath());
   a.SetStopped(false);
   ASSERT_TRUE(w.StepUntil(6, [&] { return Flat(a.object().position(), {6, 0, 0}) < 0.1f; }));
+}
+
+TEST(NavAgent, ResetPathForgetsTheDestination) {
+  NavWorld w;
+  NavGeometry g;
+  NavWorld::AddFloor(g, {}, 20, 20);
+  ASSERT_TRUE(w.nav.BuildFrom(g).ok);
+  NavAgent& a = w.MakeAgent({-6, 0, 0});
+  ASSERT_TRUE(a.SetDestination({6, 0, 0}));
+  w.tw.StepSeconds(0.5f);
+  a.ResetPath();
+  EXPECT_FALSE(a.hasPath());
+  EXPECT_EQ(a.pathStatus(), NavPathStatus::None);
+  w.tw.StepSeconds(1);
+  const Vec3 rest = a.object().position();
+  EXPECT_LT(a.velocity().Length(), 0.01f);
+  // Neither a stop-and-go nor a warp brings the old destination back.
+  a.SetStopped(true);
+  a.SetStopped(false);
+  EXPECT_TRUE(a.Warp(rest));
+  w.tw.StepSeconds(1);
+  EXPECT_LT(Distance(a.object().position(), rest), 0.01f);
+  EXPECT_EQ(a.remainingDistance(), 0);
 }
 
 TEST(NavAgent, CrowdAgentsKeepApartAndAllArrive) {

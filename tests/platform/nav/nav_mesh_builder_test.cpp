@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "nav_test_util.h"
 
@@ -52,19 +53,29 @@ TEST(NavMeshBuilder, FloorIsWalkableAndAnObstacleIsCutOut) {
   EXPECT_TRUE(w.nav.SamplePosition({9.5f, 0, 0}, 0.2f, &p));
 }
 
-TEST(NavMeshBuilder, PathGoesAroundTheObstacle) {
-  NavWorld w;
-  NavGeometry g;
-  NavWorld::AddFloor(g, {}, 20, 20);
-  g.AddBox({0, 1, 0}, {1, 2, 8});
-  ASSERT_TRUE(w.nav.BuildFrom(g).ok);
-  std::vector<Vec3> corners;
-  ASSERT_EQ(w.nav.CalculatePath({-5, 0, 0}, {5, 0, 0}, &corners), NavPathStatus::Complete);
-  ASSERT_GE(corners.size(), 3u);
-  float widest = 0;
-  for (const Vec3& c : corners) widest = std::max(widest, std::fabs(c.z));
-  EXPECT_GT(widest, 4.0f);  // passes an end of the 8 m wall
-  EXPECT_NEAR(corners.back().x, 5, 0.05f);
+TEST(NavMeshBuilder, PathGoesAroundTheObstacleWithEitherPartition) {
+  for (NavPartition partition : {NavPartition::Watershed, NavPartition::Monotone}) {
+    SCOPED_TRACE(partition == NavPartition::Watershed ? "watershed" : "monotone");
+    NavWorld w;
+    w.nav.settings().partition = partition;
+    NavGeometry g;
+    NavWorld::AddFloor(g, {}, 20, 20);
+    g.AddBox({0, 1, 0}, {1, 2, 8});
+    ASSERT_TRUE(w.nav.BuildFrom(g).ok);
+    std::vector<Vec3> corners;
+    ASSERT_EQ(w.nav.CalculatePath({-5, 0, 0}, {5, 0, 0}, &corners), NavPathStatus::Complete);
+    ASSERT_GE(corners.size(), 3u);
+    float widest = 0, length = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+      widest = std::max(widest, std::fabs(corners[i].z));
+      if (i > 0) length += Distance(corners[i - 1], corners[i]);
+    }
+    EXPECT_GT(widest, 4.0f);  // passes an end of the 8 m wall
+    // Round one end and no further: 2 × |(5, 4.4)| plus the wall's width, give or take.
+    EXPECT_LT(length, 2 * std::sqrt(4.6f * 4.6f + 4.5f * 4.5f) + 1.0f);
+    EXPECT_NEAR(corners.back().x, 5, 0.05f);
+    EXPECT_NEAR(corners.front().x, -5, 0.05f);
+  }
 }
 
 // Whatever winding a closed shape arrives in, its top is ground and its inside is not.
@@ -109,6 +120,10 @@ struct SlopeCase {
   bool walkable;
 };
 
+std::ostream& operator<<(std::ostream& os, const SlopeCase& c) {
+  return os << c.degrees << " degrees";
+}
+
 class NavSlope : public ::testing::TestWithParam<SlopeCase> {};
 
 TEST_P(NavSlope, RampIsWalkableUpToTheSlopeLimit) {
@@ -135,6 +150,10 @@ struct StepCase {
   float height;
   bool connected;
 };
+
+std::ostream& operator<<(std::ostream& os, const StepCase& c) {
+  return os << c.height << " m";
+}
 
 class NavStep : public ::testing::TestWithParam<StepCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "nav_test_util.h"
 #include "platform/data/scene_manager.h"
 #include "platform/physics/collider.h"
@@ -25,6 +27,11 @@ const char* kScene = R"({ "objects": [
     "components": [ { "type": "BoxCollider", "Size": [2, 2, 2] } ] },
   { "name": "Disabled", "position": [0, 1, 8],
     "components": [ { "type": "BoxCollider", "Size": [2, 2, 2], "enabled": false } ] },
+  { "name": "Fighter", "position": [8, 0, 8],
+    "components": [ { "type": "CapsuleMover", "Radius": 0.6, "Height": 2 } ] },
+  { "name": "Ragdoll", "position": [-8, 1, 8],
+    "components": [ { "type": "PhysicsBody", "IsKinematic": true } ],
+    "children": [ { "name": "Bone", "components": [ { "type": "BoxCollider", "Size": [2, 2, 2] } ] } ] },
   { "name": "Walker", "position": [-12, 0, 0],
     "components": [ { "type": "NavAgent", "Speed": 4 } ] }
 ] })";
@@ -48,6 +55,8 @@ TEST(NavScene, MeshIsBuiltFromTheStaticSolidCollidersWhenTheSceneLoads) {
       {"Crate", {4, 0, 0}, true},
       {"Off", {8, 0, 0}, true},
       {"Disabled", {0, 0, 8}, true},
+      {"Fighter", {8, 0, 8}, true},
+      {"Ragdoll", {-8, 0, 8}, true},
   };
   for (const Spot& s : spots) {
     Vec3 p;
@@ -69,6 +78,38 @@ TEST(NavScene, MeshIsBuiltFromTheStaticSolidCollidersWhenTheSceneLoads) {
   }
   EXPECT_TRUE(clear);
   EXPECT_LT(Flat(walker->position(), {-4, 0, 0}), 0.1f);
+}
+
+// A mesh collider plate, moved, turned 45 degrees and doubled in size: the mesh follows the
+// collider's world transform, and its open surface is ground whichever way it was wound.
+TEST(NavScene, MeshColliderGroundFollowsItsTransform) {
+  for (const char* triangles : {"[0, 1, 2, 0, 2, 3]", "[0, 2, 1, 0, 3, 2]"}) {
+    SCOPED_TRACE(triangles);
+    TestWorld tw(RegisterNavTestTypes);
+    std::string scene = R"({ "objects": [
+      { "name": "Plate", "position": [20, 3, 0], "rotation": [0, 45, 0], "scale": 2,
+        "components": [ { "type": "MeshCollider",
+          "Vertices": [[-5, 0, -5], [5, 0, -5], [5, 0, 5], [-5, 0, 5]],
+          "Triangles": )" +
+                        std::string(triangles) + R"( } ] },
+      { "name": "Walker", "position": [20, 4, 0], "components": [ { "type": "NavAgent" } ] } ] })";
+    LoadResult r = tw->scenes().LoadTextNow(scene, "plate.json");
+    ASSERT_TRUE(r.ok) << r.error;
+    NavSystem* nav = tw->system<NavSystem>();
+    ASSERT_NE(nav, nullptr);
+    Vec3 p;
+    // Along a diagonal of the turned plate: 12 m out is still on it (6 m in its own units).
+    EXPECT_TRUE(nav->SamplePosition({32, 3, 0}, 0.3f, &p));
+    EXPECT_NEAR(p.y, 3, 0.15f);
+    // Along one of its axes: 12.7 m out is past its edge, though an unturned plate would hold it.
+    EXPECT_FALSE(nav->SamplePosition({29, 3, 9}, 0.3f, &p));
+    auto* agent = tw->FindByName("Walker")->GetComponent<NavAgent>();
+    ASSERT_TRUE(agent->isOnNavMesh());
+    EXPECT_NEAR(agent->object().position().y, 3, 0.15f);
+    ASSERT_TRUE(agent->SetDestination({30, 3, 0}));
+    tw.StepSeconds(5);
+    EXPECT_LT(Flat(agent->object().position(), {30, 3, 0}), 0.1f);
+  }
 }
 
 TEST(NavScene, EachSceneLoadRebuildsForItsOwnGround) {

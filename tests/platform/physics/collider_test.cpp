@@ -81,7 +81,8 @@ TEST_F(ColliderTest, MeshColliderCollidesAndABrokenOneIsReportedNotFatal) {
   SceneObject& ball = BodySphere("Ball", {0, 2, 0}, 0.25f);
   Steps(100);
   EXPECT_NEAR(ball.position().y, 0.25f, 0.05f);
-  EXPECT_TRUE(world().log().Contains("Broken: MeshCollider: Triangles: index 1 is outside Vertices"));
+  EXPECT_TRUE(
+      world().log().Contains("Broken: MeshCollider: Triangles: index 1 is outside Vertices"));
 }
 
 TEST_F(ColliderTest, CompoundBodyFallsAsOne) {

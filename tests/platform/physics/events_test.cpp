@@ -73,10 +73,18 @@ TEST_P(LeaveTest, LeavingReportsExitToBothSides) {
   ASSERT_EQ(Count("Zone enter Ball"), 1);
   log_.clear();
   switch (GetParam()) {
-    case Leave::Deactivate: ball.SetActive(false); break;
-    case Leave::Remove: world().Remove(ball); break;
-    case Leave::DisableCollider: ball.GetComponent<SphereCollider>()->setEnabled(false); break;
-    case Leave::DeactivateParent: holder.SetActive(false); break;
+    case Leave::Deactivate:
+      ball.SetActive(false);
+      break;
+    case Leave::Remove:
+      world().Remove(ball);
+      break;
+    case Leave::DisableCollider:
+      ball.GetComponent<SphereCollider>()->setEnabled(false);
+      break;
+    case Leave::DeactivateParent:
+      holder.SetActive(false);
+      break;
   }
   Steps(1);
   EXPECT_EQ(Count("Zone exit Ball"), 1);
@@ -89,8 +97,8 @@ TEST_P(LeaveTest, LeavingReportsExitToBothSides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeaveTest,
-                         ::testing::Values(Leave::Deactivate, Leave::Remove,
-                                           Leave::DisableCollider, Leave::DeactivateParent));
+                         ::testing::Values(Leave::Deactivate, Leave::Remove, Leave::DisableCollider,
+                                           Leave::DeactivateParent));
 
 TEST_F(EventsTest, ReturningAfterDeactivationEntersAgain) {
   SceneObject& zone = StaticBox("Zone", {0, 0, 0}, {2, 2, 2}, true);
@@ -101,7 +109,8 @@ TEST_F(EventsTest, ReturningAfterDeactivationEntersAgain) {
   Steps(1);
   zone.SetActive(true);
   Steps(1);
-  EXPECT_EQ(log_, (std::vector<std::string>{"Zone enter Ball", "Zone exit Ball", "Zone enter Ball"}));
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"Zone enter Ball", "Zone exit Ball", "Zone enter Ball"}));
   (void)ball;
 }
 
@@ -202,7 +211,7 @@ TEST_F(EventsTest, CollisionEnterOnceWithPointNormalAndVelocity) {
   EXPECT_EQ(onBall->last.body, nullptr);
   EXPECT_EQ(onFloor->last.body, ball.GetComponent<PhysicsBody>());
   EXPECT_NEAR(onBall->last.point.y, 0, 0.06f);  // discrete steps sink in a little
-  EXPECT_GT(onBall->last.normal.y, 0.99f);   // from the floor towards the ball
+  EXPECT_GT(onBall->last.normal.y, 0.99f);      // from the floor towards the ball
   EXPECT_LT(onFloor->last.normal.y, -0.99f);
   // Fell 1.75 m: about 5.9 m/s at the touch.
   EXPECT_NEAR(onBall->last.relativeVelocity.y, 5.8f, 0.4f);
@@ -217,6 +226,46 @@ TEST_F(EventsTest, KinematicOnStaticMakesNoCollision) {
   Record(floor);
   Steps(5);
   EXPECT_TRUE(log_.empty());
+}
+
+}  // namespace
+}  // namespace ka::testing
+
+namespace ka::testing {
+namespace {
+
+TEST_F(EventsTest, StaysKeepComingWhileABodySleepsInATrigger) {
+  StaticBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  SceneObject& zone = StaticBox("Zone", {0, 0.5f, 0}, {3, 1, 3}, true);
+  SceneObject& crate = tw_.Make("Crate");
+  crate.setPosition({0, 0.25f, 0});
+  crate.AddComponent<PhysicsBody>();
+  crate.AddComponent<BoxCollider>()->Size = {0.5f, 0.5f, 0.5f};
+  Record(zone);
+  Steps(300);  // 6 s: long enough to fall asleep
+  EXPECT_TRUE(crate.GetComponent<PhysicsBody>()->IsSleeping());
+  log_.clear();
+  Steps(10);
+  EXPECT_EQ(Count("Zone stay Crate"), 10);
+  EXPECT_EQ(Count("Zone exit Crate"), 0);
+}
+
+TEST_F(EventsTest, ThrownBodyStrikesACapsuleMover) {
+  StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  SceneObject& fighter = tw_.Make("Fighter");
+  auto* mover = fighter.AddComponent<CapsuleMover>();
+  mover->Radius = 0.3f;
+  mover->Height = 1.8f;
+  mover->Center = {0, 0.9f, 0};
+  SceneObject& prop = BodySphere("Prop", {0, 1, -3}, 0.2f, 2, false);
+  Record(fighter);
+  Record(prop);
+  prop.GetComponent<PhysicsBody>()->setVelocity({0, 0, 10});
+  Steps(40);
+  EXPECT_EQ(Count("Fighter collision Prop"), 1);
+  EXPECT_EQ(Count("Prop collision Fighter"), 1);
+  EXPECT_LT(prop.position().z, -0.3f);       // bounced off, never went through
+  EXPECT_FLOAT_EQ(fighter.position().z, 0);  // a mover is only moved by Move
 }
 
 }  // namespace

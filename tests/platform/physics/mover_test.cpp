@@ -59,7 +59,7 @@ class StepTest : public MoverTest, public ::testing::WithParamInterface<StepCase
 TEST_P(StepTest, ClimbsStepsButNotWalls) {
   const float h = GetParam().height;
   StaticBox("Step", {5.5f, h / 2, 0}, {8, h, 4});  // from x = 1.5 on
-  Walk({2, 0, 0}, 90);  // 3 m: onto the step, if at all
+  Walk({2, 0, 0}, 90);                             // 3 m: onto the step, if at all
   if (GetParam().climbs) {
     EXPECT_NEAR(fighter_->position().x, 3, 0.01f);
     EXPECT_NEAR(fighter_->position().y, h, 0.03f);

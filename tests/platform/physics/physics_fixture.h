@@ -73,6 +73,8 @@ class PhysicsTest : public ::testing::Test {
   TestWorld tw_;
 };
 
-inline bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool Finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace ka::testing

@@ -69,7 +69,8 @@ TEST_F(QueriesTest, RaycastFindsTheClosestAcceptedHit) {
   };
   for (const Case& c : cases) {
     RaycastHit hit;
-    bool got = physics().Raycast({0, 0, 0}, {0, 0, 2}, c.maxDistance, c.mask, c.ignoreTriggers, &hit);
+    bool got =
+        physics().Raycast({0, 0, 0}, {0, 0, 2}, c.maxDistance, c.mask, c.ignoreTriggers, &hit);
     ASSERT_EQ(got, c.name != nullptr) << c.mask;
     if (!got) continue;
     EXPECT_EQ(hit.collider->object().name(), c.name);
@@ -129,7 +130,8 @@ TEST_P(LayerConfigTest, ReadsTheMatrixOrSaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Files, LayerConfigTest,
     ::testing::Values(
-        ConfigCase{R"({"layers": ["Default", "Ground", "Player"], "ignore": [["Ground", "Player"]]})", ""},
+        ConfigCase{
+            R"({"layers": ["Default", "Ground", "Player"], "ignore": [["Ground", "Player"]]})", ""},
         ConfigCase{R"({"layers": ["Default"], "ignore": [["Default", "Nope"]]})",
                    "ignore[0]: unknown layer \"Nope\""},
         ConfigCase{R"({"layers": ["Default"], "ignore": [["Default"]]})",

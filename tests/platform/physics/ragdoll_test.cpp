@@ -15,13 +15,13 @@ class RagdollTest : public PhysicsTest {
   /// Largest distance between a bone's joint and the same point on its parent bone.
   float WorstJointGap() const {
     float worst = 0;
-    const auto& specs = TestRagdollBones();
-    for (size_t i = 0; i < specs.size(); ++i) {
-      if (specs[i].parent < 0) continue;
+    const auto& layout = TestRagdollBones();
+    for (size_t i = 0; i < layout.size(); ++i) {
+      if (layout[i].parent < 0) continue;
       SceneObject* bone = doll_.bones[i];
-      SceneObject* parent = doll_.bones[static_cast<size_t>(specs[i].parent)];
+      SceneObject* parent = doll_.bones[static_cast<size_t>(layout[i].parent)];
       Vec3 inParent = parent->InverseTransformPoint(bone->position());
-      Vec3 rest = specs[i].joint - specs[static_cast<size_t>(specs[i].parent)].joint;
+      Vec3 rest = layout[i].joint - layout[static_cast<size_t>(layout[i].parent)].joint;
       worst = std::max(worst, Distance(inParent, rest));
     }
     return worst;
@@ -30,9 +30,9 @@ class RagdollTest : public PhysicsTest {
 };
 
 TEST_F(RagdollTest, BonesInFighterOrderStartAnimated) {
-  const char* names[] = {"Pelvis",   "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg",
-                         "RightLowerLeg", "Spine",   "LeftUpperArm", "LeftForearm",
-                         "Head",     "RightUpperArm", "RightForearm"};
+  const char* names[] = {"Pelvis",        "LeftUpperLeg",  "LeftLowerLeg", "RightUpperLeg",
+                         "RightLowerLeg", "Spine",         "LeftUpperArm", "LeftForearm",
+                         "Head",          "RightUpperArm", "RightForearm"};
   ASSERT_EQ(doll_.bones.size(), 11u);
   for (size_t i = 0; i < 11; ++i) {
     EXPECT_EQ(doll_.bones[i]->name(), names[i]);
@@ -49,7 +49,8 @@ TEST_F(RagdollTest, BonesInFighterOrderStartAnimated) {
   EXPECT_EQ(doll_.bones[8]->position(), head);
   // Only the pelvis collider is there for queries.
   EXPECT_EQ(physics().OverlapSphere(doll_.bones[0]->position(), 0.05f).size(), 1u);
-  EXPECT_TRUE(physics().OverlapSphere(doll_.bones[8]->position() + Vec3{0, 0.12f, 0}, 0.05f).empty());
+  EXPECT_TRUE(
+      physics().OverlapSphere(doll_.bones[8]->position() + Vec3{0, 0.12f, 0}, 0.05f).empty());
 }
 
 TEST_F(RagdollTest, SwitchKeepsTheAnimatedMotion) {
@@ -99,7 +100,8 @@ TEST_F(RagdollTest, HugeTorqueImpulseOnAJointedBoneSaturates) {
     Steps(1);
     for (size_t b = 0; b < 11; ++b) {
       ASSERT_TRUE(Finite(doll_.bones[b]->position())) << "step " << i << " bone " << b;
-      ASSERT_LE(doll_.bodies[b]->angularVelocity().Length(), 7.001f) << "step " << i << " bone " << b;
+      ASSERT_LE(doll_.bodies[b]->angularVelocity().Length(), 7.001f)
+          << "step " << i << " bone " << b;
     }
   }
   EXPECT_LT(WorstJointGap(), 0.1f);
@@ -128,6 +130,18 @@ TEST_F(RagdollTest, RemovingTheRagdollMidFlightIsClean) {
   Steps(5);
   EXPECT_EQ(physics().bodyCount(), 0u);
   EXPECT_TRUE(physics().OverlapSphere({0, 1, 0}, 2).size() == 1u);  // the floor only
+}
+
+}  // namespace
+}  // namespace ka::testing
+
+namespace ka::testing {
+namespace {
+
+TEST_F(RagdollTest, ImpulseInTheSameFrameAsTheSwitchCounts) {
+  doll_.SetRagdoll(true);
+  doll_.bodies[5]->AddForce({0, 0, 70}, ForceMode::Impulse);  // the body bone weighs 14 kg
+  EXPECT_NEAR(doll_.bodies[5]->velocity().z, 5, 1e-3f);
 }
 
 }  // namespace

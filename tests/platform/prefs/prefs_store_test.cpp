@@ -96,6 +96,9 @@ TEST_F(PrefsFileTest, SavedValuesComeBackAndUnsavedOnesAreHeldUntilExit) {
     EXPECT_TRUE(s->hasPendingChanges());
     s->Save();
     EXPECT_FALSE(s->hasPendingChanges());
+    // Write-ahead logging: commits go to the -wal file first, so a crash mid-write cannot tear
+    // the main file.
+    EXPECT_TRUE(fs::exists(db() + "-wal"));
     s->SetInt("Shadows", 1);  // pending, kept by the clean exit below
     s->DeleteKey("Unicode");
   }

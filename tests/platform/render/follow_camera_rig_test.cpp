@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register.h"
 #include "platform/render/camera.h"
@@ -222,6 +223,42 @@ TEST(FollowCameraRig, RealWallsStopTheCameraButItsOwnFighterDoesNot) {
   AddBox(wall, {10, 4, 0.5f});
   tw.Step(2);
   EXPECT_NEAR(cam.position().z, -2.75f + 0.2f, 0.02f);
+}
+
+}  // namespace
+}  // namespace ka
+
+namespace ka {
+namespace {
+
+TEST(FollowCameraRig, BodiesPassingBehindThePlayerDoNotPushTheCamera) {
+  testing::TestWorld tw{[](Registry& r) {
+    RegisterPhysicsTypes(r);
+    RegisterRenderTypes(r);
+  }};
+  tw->ensureSystem<PhysicsWorld>();
+  auto& root = tw.Make("CameraRoot");
+  root.setPosition({0, 1, 0});
+  auto& cam = tw.Make("Main Camera");
+  cam.setTag("MainCamera");
+  cam.AddComponent<Camera>();
+  auto* rig = tw.Make("PlayerFollowCamera").AddComponent<FollowCameraRig>();
+  rig->Follow = &root;
+  rig->BodyDamping = {0, 0, 0};
+  rig->ShoulderOffset = {0, 0, 0};
+  rig->CameraDistance = 6;
+  rig->CameraRadius = 0;
+  auto& crate = tw.Make("Crate");
+  crate.setPosition({0, 1, -3});
+  auto body = std::make_unique<PhysicsBody>();
+  body->IsKinematic = true;
+  crate.AddComponent(std::move(body), 0, nullptr);
+  AddBox(crate, {1, 1, 1});
+  tw.Step(2);
+  EXPECT_NEAR(cam.position().z, -6, 1e-3f);
+  rig->IgnoreMovingBodies = false;
+  tw.Step(2);
+  EXPECT_NEAR(cam.position().z, -2.5f, 0.02f);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/post_effect_volume.h"
 #include "platform/render/register.h"
 #include "platform/render/render_math.h"
 #include "platform/render/render_system.h"
+#include "platform/render/world_label.h"
 #include "testkit/test_world.h"
 
 namespace ka {
@@ -282,6 +286,79 @@ TEST(RenderMath, FrustumKeepsWhatTheProjectionShows) {
   EXPECT_FALSE(fr.SphereVisible({0, 0, 200}, 1));
   EXPECT_FALSE(fr.SphereVisible({50, 0, 10}, 1));
   EXPECT_TRUE(fr.SphereVisible({50, 0, 10}, 45)) << "a big sphere reaching into view";
+}
+
+}  // namespace
+}  // namespace ka
+
+namespace ka {
+namespace {
+
+struct BarCase {
+  float value;
+  float fillFraction;  // of the inner width; < 0: no fill quad at all
+};
+class Bars : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(Bars, TheFillFollowsTheValueClamped) {
+  Scene s;
+  auto& o = s.tw.Make("Bar");
+  o.setPosition({0, 2, 0});
+  auto* bar = o.AddComponent<WorldBar>();
+  bar->Width = 1;
+  bar->Height = 0.2f;
+  bar->Value = GetParam().value;
+  FrameData f = s.Build();
+  if (GetParam().fillFraction < 0) {
+    ASSERT_EQ(f.labels.size(), 1u) << "just the background";
+    return;
+  }
+  ASSERT_EQ(f.labels.size(), 2u);
+  const LabelQuad& fill = f.labels[1];
+  float inner = 1 - 2 * 0.2f * 0.15f;
+  EXPECT_NEAR(Distance(fill.corners[0], fill.corners[1]), inner * GetParam().fillFraction, 1e-4f);
+  EXPECT_EQ(fill.color, bar->FillColor);
+  EXPECT_EQ(f.labels[0].color, bar->BackColor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Bars,
+                         ::testing::Values(BarCase{1, 1}, BarCase{0.5f, 0.5f}, BarCase{2, 1},
+                                           BarCase{0, -1}, BarCase{-3, -1},
+                                           BarCase{std::numeric_limits<float>::quiet_NaN(), -1}));
+
+TEST(Labels, FacingLabelsLieInTheCameraPlaneOthersFollowTheirObject) {
+  Scene s;
+  s.cam->object().setEulerAngles({0, 30, 0});
+  auto& o = s.tw.Make("Name");
+  o.setPosition({0, 2, 0});
+  auto* text = o.AddComponent<WorldText>();
+  text->Text = "AI 2";
+  text->Outline = false;
+  FrameData f = s.Build();
+  ASSERT_FALSE(f.labels.empty());
+  Vec3 camFwd = s.cam->object().forward();
+  for (auto& q : f.labels) {
+    Vec3 n = Cross(q.corners[1] - q.corners[0], q.corners[3] - q.corners[0]);
+    EXPECT_NEAR(std::fabs(Dot(n.Normalized(), camFwd)), 1, 1e-3f);
+  }
+  // Not facing: the label keeps its object's plane (here the world's x/y plane), whatever the
+  // camera does.
+  text->FaceCamera = false;
+  f = s.Build();
+  ASSERT_FALSE(f.labels.empty());
+  for (auto& q : f.labels) EXPECT_NEAR(q.corners[0].z, 0, 1e-4f);
+}
+
+TEST(Labels, EmptyTextAndHiddenLabelsDrawNothing) {
+  Scene s;
+  auto& o = s.tw.Make("Name");
+  o.setPosition({0, 2, 0});
+  auto* text = o.AddComponent<WorldText>();
+  EXPECT_TRUE(s.Build().labels.empty());
+  text->Text = "HELLO";
+  EXPECT_FALSE(s.Build().labels.empty());
+  o.SetActive(false);
+  EXPECT_TRUE(s.Build().labels.empty());
 }
 
 }  // namespace

@@ -101,6 +101,26 @@ TEST(Button, ClickNeedsPressAndReleaseOverTheButton) {
   EXPECT_EQ(probe->calls.size(), 1u);
 }
 
+TEST(Button, FingerTapsClickEvenWithinOneFrame) {
+  UiWorld w;
+  w.Load(ButtonScene(R"("OnClickTargets": ["@t"], "OnClickCalls": ["Probe.Hit"])"));
+  auto* probe = w.Get("Target").GetComponent<Probe>();
+  // Down and up between two frames.
+  w.Touch(11, TouchPhase::Began, kCentre);
+  w.Touch(11, TouchPhase::Ended, kCentre);
+  w.Step(2);
+  EXPECT_EQ(probe->calls, (Calls{"Hit"}));
+  // Two fingers on the same button: each lift over it is a click.
+  w.Touch(12, TouchPhase::Began, kCentre);
+  w.Touch(13, TouchPhase::Began, {kCentre.x + 50, kCentre.y});
+  w.Step();
+  w.Touch(12, TouchPhase::Ended, kCentre);
+  w.Step();
+  w.Touch(13, TouchPhase::Ended, {kCentre.x + 50, kCentre.y});
+  w.Step();
+  EXPECT_EQ(probe->calls, (Calls{"Hit", "Hit", "Hit"}));
+}
+
 TEST(Button, InactiveScreenTakesNoClicksAndIsNotUi) {
   UiWorld w;
   w.Load(ButtonScene(R"("OnClickTargets": ["@t"], "OnClickCalls": ["Probe.Hit"])"));
