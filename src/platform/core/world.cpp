@@ -44,6 +44,7 @@ World::~World() {
     }
   FlushRemovals();
   objects_.clear();
+  ordered_.clear();
   systems_.clear();
   systemIndex_.clear();
   routines_.reset();
@@ -501,9 +502,10 @@ void World::AddSystem(std::unique_ptr<Subsystem> system) {
 
 void World::AddSystemAs(std::type_index type, std::unique_ptr<Subsystem> system) {
   systemIndex_[type] = system.get();
+  ordered_.push_back(system.get());
   systems_.push_back(std::move(system));
-  std::stable_sort(systems_.begin(), systems_.end(),
-                   [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
+  std::stable_sort(ordered_.begin(), ordered_.end(),
+                   [](const Subsystem* a, const Subsystem* b) { return a->Order() < b->Order(); });
 }
 
 // --- the frame ---
@@ -549,7 +551,7 @@ void World::Step(float realDelta) {
   time_.unscaledTime += unscaled;
   time_.realtimeSinceStartup += realDelta;
 
-  for (auto& s : systems_) s->BeginFrame(*this);
+  EachSystem([&](Subsystem& s) { s.BeginFrame(*this); });
 
   if (time_.fixedDeltaTime > 0) {
     time_.fixedAccumulator += dt;
@@ -559,7 +561,7 @@ void World::Step(float realDelta) {
       time_.deltaTime = time_.fixedDeltaTime;
       RunStarts();
       Dispatch(fixedList_, [](Component* c) { c->FixedUpdate(); });
-      for (auto& s : systems_) s->FixedStep(*this, time_.fixedDeltaTime);
+      EachSystem([&](Subsystem& s) { s.FixedStep(*this, time_.fixedDeltaTime); });
       time_.inFixedStep = false;
       time_.deltaTime = dt;
       if (time_.fixedDeltaTime <= 0) break;
@@ -570,12 +572,12 @@ void World::Step(float realDelta) {
   RunStarts();
   Dispatch(updateList_, [](Component* c) { c->Update(); });
   routines_->RunDue();
-  for (auto& s : systems_) s->Animate(*this, dt);
+  EachSystem([&](Subsystem& s) { s.Animate(*this, dt); });
   Dispatch(lateList_, [](Component* c) { c->LateUpdate(); });
-  for (auto& s : systems_) s->Render(*this);
+  EachSystem([&](Subsystem& s) { s.Render(*this); });
   FlushRemovals();
   scenes_->RunQueued();
-  for (auto& s : systems_) s->EndFrame(*this);
+  EachSystem([&](Subsystem& s) { s.EndFrame(*this); });
 }
 
 namespace {

@@ -12,6 +12,7 @@
 //   subsystems' Render
 //   removals asked for during the frame (and those whose delay ran out), a queued scene load
 //   subsystems' EndFrame
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -149,9 +150,10 @@ class World {
     AddSystemAs(std::type_index(typeid(S)), std::move(owned));
     return ref;
   }
+  /// Every subsystem in stage order. One created meanwhile joins from the next walk on.
   template <class F>
   void ForEachSystem(F&& f) {
-    for (auto& s : systems_) f(*s);
+    EachSystem(f);
   }
 
   // --- used by the data layer ---
@@ -178,6 +180,19 @@ class World {
 
  private:
   void AddSystemAs(std::type_index type, std::unique_ptr<Subsystem> system);
+  template <class F>
+  void EachSystem(F&& f) {
+    // A copy, since a stage may create a subsystem (ensureSystem from a component hook).
+    Subsystem* local[32];
+    const size_t n = ordered_.size();
+    if (n > 32) {
+      std::vector<Subsystem*> many = ordered_;
+      for (auto* s : many) f(*s);
+      return;
+    }
+    std::copy(ordered_.begin(), ordered_.end(), local);
+    for (size_t i = 0; i < n; ++i) f(*local[i]);
+  }
   std::vector<SceneObject*> CloneStaged(const SceneObject& original, SceneObject* parent);
   void RunStarts();
   template <class F>
@@ -208,7 +223,8 @@ class World {
   };
   std::vector<DelayedRemoval> delayedRemovals_;
 
-  std::vector<std::unique_ptr<Subsystem>> systems_;
+  std::vector<std::unique_ptr<Subsystem>> systems_;  // ownership, in creation order
+  std::vector<Subsystem*> ordered_;                   // by Order(), for the stages
   std::map<std::type_index, Subsystem*> systemIndex_;
 
   friend class SceneObject;

@@ -245,8 +245,10 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  template <class M>
-  TypeBuilder& Field(std::string name, M T::*member) {
+  /// A designer field; the member may belong to a base class of T.
+  template <class M, class B>
+  TypeBuilder& Field(std::string name, M B::*member) {
+    static_assert(std::is_base_of_v<B, T>, "the field must be a member of T or of a base of T");
     FieldInfo f;
     f.name = std::move(name);
     f.kind = detail::KindOf<M>();

@@ -42,6 +42,31 @@ struct ColliderState {
   Proxy proxy;
   bool inBody = false;  ///< a solid collider whose shape lives in its body's rigid body
   bool built = false;   ///< Bullet's side exists (built at the next flush, after set-up code ran)
+  /// What it was built from: a later change to these rebuilds it.
+  struct Signature {
+    ShapeDesc shape;
+    bool trigger = false;
+    Vec3 center, scale;
+    int layer = 0;
+    size_t meshSize = 0;
+    bool operator==(const Signature& o) const {
+      return shape.kind == o.shape.kind && shape.size == o.shape.size &&
+             shape.radius == o.shape.radius && shape.height == o.shape.height &&
+             shape.direction == o.shape.direction && shape.vertices == o.shape.vertices &&
+             trigger == o.trigger && center == o.center && scale == o.scale && layer == o.layer &&
+             meshSize == o.meshSize;
+    }
+  } built_from;
+  static Signature SignatureOf(const Collider& c) {
+    Signature g;
+    g.shape = c.Shape();
+    g.trigger = c.IsTrigger;
+    g.center = c.Center;
+    g.scale = c.object().lossyScale();
+    g.layer = c.object().layer();
+    g.meshSize = g.shape.triangles ? g.shape.triangles->size() + g.shape.vertices->size() : 0;
+    return g;
+  }
 };
 
 struct BodyState {
@@ -688,6 +713,15 @@ void PhysicsWorld::FixedStep(World&, float dt) {
 }
 
 void PhysicsWorld::SyncToBullet() {
+  // Fields changed after a collider was built (size, trigger flag, layer...) rebuild it.
+  std::vector<Collider*> changed;
+  for (auto& cs : impl_->colliders)
+    if (cs && cs->built && !(ColliderState::SignatureOf(*cs->c) == cs->built_from))
+      changed.push_back(cs->c);
+  for (Collider* c : changed) {
+    RemoveCollider(*c);
+    AddCollider(*c);
+  }
   impl_->FlushDirty();
   impl_->SortBodies();
   impl_->SyncPoses(true);
@@ -920,6 +954,7 @@ void PhysicsWorld::BuildCollider(Collider& c) {
   Impl& m = *impl_;
   ColliderState& s = *m.colliders[static_cast<size_t>(c.slot_)];
   s.built = true;
+  s.built_from = ColliderState::SignatureOf(c);
   const bool mover = dynamic_cast<CapsuleMover*>(&c) != nullptr;
   const bool mesh = dynamic_cast<MeshCollider*>(&c) != nullptr;
   PhysicsBody* body = nullptr;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
@@ -153,11 +156,29 @@ Window::OpenResult Window::Open(const WindowConfig& config, std::string& error) 
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  bool wantsDriver = forced && *forced;
+#ifdef __linux__
+  // Without a display server SDL would probe Wayland (printing complaints) and settle for its
+  // offscreen driver, which shows the player nothing.
+  if (!wantsDriver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    error = "no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return OpenResult::NoDisplay;
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display could be opened (") + SDL_GetError() + ")";
     return OpenResult::NoDisplay;
   }
   impl_->videoInit = true;
+  // SDL's invisible drivers count as a display only when asked for by name (SDL_VIDEODRIVER).
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && !wantsDriver &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    error = std::string("no display could be opened (only SDL's ") + driver + " driver is there)";
+    Close();
+    return OpenResult::NoDisplay;
+  }
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     // The game plays without a gamepad; nothing to report but the reason in the error text.
   }
@@ -235,14 +256,12 @@ bool Window::PollEvents(InputSystem& input) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         bool down = e.type == SDL_KEYDOWN;
-        if (down && !e.key.repeat) {
-          bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-          if (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
-              (alt && e.key.keysym.scancode == SDL_SCANCODE_RETURN)) {
-            ToggleFullscreen();
-          }
-        }
-        if (e.key.repeat) break;
+        bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        bool altEnter = alt && e.key.keysym.scancode == SDL_SCANCODE_RETURN;
+        if (down && !e.key.repeat && (altEnter || e.key.keysym.scancode == SDL_SCANCODE_F11))
+          ToggleFullscreen();
+        // Alt+Enter belongs to the window; the game must not also see an Enter press.
+        if (e.key.repeat || (altEnter && down)) break;
         Key k = FromScancode(e.key.keysym.scancode);
         if (k != Key::Unknown) input.OnKey(k, down);
         break;

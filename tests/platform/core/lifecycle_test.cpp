@@ -221,3 +221,36 @@ TEST(Lifecycle, ComponentReferenceEmptiesWithItsComponent) {
 
 }  // namespace
 }  // namespace ka
+
+namespace ka {
+namespace {
+
+class Late : public Subsystem {
+ public:
+  explicit Late(World&) {}
+  int frames = 0;
+  void BeginFrame(World&) override { ++frames; }
+};
+
+class Spawner : public Subsystem {
+ public:
+  explicit Spawner(World&) {}
+  int Order() const override { return -1; }
+  // Creating a subsystem from inside a stage must not disturb the walk over the subsystems.
+  void BeginFrame(World& w) override {
+    for (int i = 0; i < 40 && !w.system<Late>(); ++i) w.ensureSystem<Late>();
+  }
+};
+
+TEST(Subsystems, CreatedDuringAStageJoinTheNextWalk) {
+  testing::TestWorld tw;
+  tw->ensureSystem<Spawner>();
+  tw.Step();
+  ASSERT_NE(tw->system<Late>(), nullptr);
+  EXPECT_EQ(tw->system<Late>()->frames, 0);
+  tw.Step(2);
+  EXPECT_EQ(tw->system<Late>()->frames, 2);
+}
+
+}  // namespace
+}  // namespace ka

@@ -177,3 +177,29 @@ TEST_F(BodyTest, ExplosionPushesAwayAndFadesWithDistance) {
 
 }  // namespace
 }  // namespace ka::testing
+
+namespace ka::testing {
+namespace {
+
+struct DragCase {
+  float drag;
+  float speedAfterOneSecond;
+};
+
+class DragTest : public PhysicsTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(DragTest, DragSlowsExponentially) {
+  SceneObject& o = BodySphere("Sliding", {0, 5, 0}, 0.2f, 3, false);
+  auto* body = o.GetComponent<PhysicsBody>();
+  body->Drag = GetParam().drag;
+  Steps(1);
+  body->setVelocity({10, 0, 0});
+  Steps(50);
+  EXPECT_NEAR(body->speed(), GetParam().speedAfterOneSecond, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, DragTest,
+                         ::testing::Values(DragCase{0, 10}, DragCase{1, 3.68f}, DragCase{3, 0.5f}));
+
+}  // namespace
+}  // namespace ka::testing

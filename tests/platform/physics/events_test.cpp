@@ -270,3 +270,28 @@ TEST_F(EventsTest, ThrownBodyStrikesACapsuleMover) {
 
 }  // namespace
 }  // namespace ka::testing
+
+namespace ka::testing {
+namespace {
+
+TEST_F(EventsTest, ChangingAColliderAfterItJoinedTakesEffect) {
+  SceneObject& zone = StaticBox("Zone", {0, 0, 0}, {0.2f, 0.2f, 0.2f});
+  SceneObject& ball = BodySphere("Ball", {1, 0, 0}, 0.25f, 1, false);
+  Record(zone);
+  Steps(2);
+  EXPECT_TRUE(log_.empty());
+  auto* box = zone.GetComponent<BoxCollider>();
+  box->Size = {3, 3, 3};
+  box->IsTrigger = true;
+  Steps(2);
+  EXPECT_EQ(Count("Zone enter Ball"), 1);
+  EXPECT_EQ(Count("Zone stay Ball"), 1);
+  EXPECT_EQ(ball.position().x, 1);  // a trigger now: no push
+  zone.setLayer(5);
+  physics().layers().Ignore(5, 0);
+  Steps(1);
+  EXPECT_EQ(Count("Zone exit Ball"), 1);
+}
+
+}  // namespace
+}  // namespace ka::testing
