@@ -54,9 +54,10 @@ RawBulletFallingScene::RawBulletFallingScene(int ragdolls, int boxes)
   ft.setOrigin(btVector3(0, -0.5f, 0));
   m.floor->setWorldTransform(ft);
   m.world.addCollisionObject(m.floor.get());
-  auto* crate = new btBoxShape(btVector3(0.25f, 0.25f, 0.25f));
-  m.shapes.emplace_back(crate);
   for (int i = 0; i < boxes; ++i) {
+    // One shape per crate, as every crate object of a level has its own collider.
+    auto* crate = new btBoxShape(btVector3(0.25f, 0.25f, 0.25f));
+    m.shapes.emplace_back(crate);
     Vec3 p = FallingSceneBoxPosition(i);
     m.AddBody(crate, 5, btVector3(p.x, p.y, p.z));
   }
