@@ -10,10 +10,10 @@ struct WindowOptions {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
-  bool touch = false;            ///< start in touch mode (on-screen controls)
-  std::string screenshotPath;    ///< save a PNG of frame `frames` and exit
-  int frames = -1;               ///< stop after this many frames (-1: until quit)
-  std::string inputScript;       ///< replay timed input events from this file
+  bool touch = false;          ///< start in touch mode (on-screen controls)
+  std::string screenshotPath;  ///< save a PNG of frame `frames` and exit
+  int frames = -1;             ///< stop after this many frames (-1: until quit)
+  std::string inputScript;     ///< replay timed input events from this file
   std::string title = "Knockabout";
 };
 

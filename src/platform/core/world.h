@@ -224,7 +224,7 @@ class World {
   std::vector<DelayedRemoval> delayedRemovals_;
 
   std::vector<std::unique_ptr<Subsystem>> systems_;  // ownership, in creation order
-  std::vector<Subsystem*> ordered_;                   // by Order(), for the stages
+  std::vector<Subsystem*> ordered_;                  // by Order(), for the stages
   std::map<std::type_index, Subsystem*> systemIndex_;
 
   friend class SceneObject;
