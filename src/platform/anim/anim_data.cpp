@@ -1,4 +1,5 @@
 #include "platform/anim/anim_data.h"
+#include "platform/core/text_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,12 +42,9 @@ const Avatar::Bone* Avatar::Find(std::string_view b) const {
 namespace {
 
 bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  auto text = ReadTextFile(path);
+  if (text) out = std::move(*text);
+  return text.has_value();
 }
 
 bool Numbers(const Json& j, size_t n, float* out) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/text_file.h"
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
 #include "platform/data/scene_manager.h"
@@ -51,12 +52,9 @@ bool HoldsReferences(const FieldInfo& f) {
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  auto text = ReadTextFile(path);
+  if (text) out = std::move(*text);
+  return text.has_value();
 }
 
 bool ParseColor(const std::string& s, Vec4& out) {

@@ -1,4 +1,5 @@
 #include "platform/input/input_script.h"
+#include "platform/core/text_file.h"
 
 #include <cmath>
 #include <fstream>
@@ -157,14 +158,12 @@ bool InputScript::Parse(const std::string& text, const std::string& fileName, st
 }
 
 bool InputScript::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
+  auto text = ReadTextFile(path);
+  if (!text) {
     error = path + ": cannot be read";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str(), path, error);
+  return Parse(*text, path, error);
 }
 
 InputScript::Actions InputScript::Feed(long frame, double seconds, InputSystem& input) {

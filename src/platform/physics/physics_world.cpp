@@ -1,4 +1,5 @@
 #include "platform/physics/physics_world.h"
+#include "platform/core/text_file.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -623,12 +624,8 @@ void PhysicsWorld::Impl::SyncPoses(bool forStep) {
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {
   const std::string path = world.assetsDir() + "/physics.json";
-  std::ifstream in(path);
-  if (in) {
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!LoadLayerConfig(ss.str(), path)) world.log().Write(configError_);
-  }
+  if (auto text = ReadTextFile(path))
+    if (!LoadLayerConfig(*text, path)) world.log().Write(configError_);
 }
 
 PhysicsWorld::~PhysicsWorld() = default;

@@ -1,4 +1,5 @@
 #include "platform/render/material.h"
+#include "platform/core/text_file.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -190,14 +191,12 @@ bool MaterialLibrary::LoadText(const std::string& text, const std::string& fileN
 }
 
 bool MaterialLibrary::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
+  auto text = ReadTextFile(path);
+  if (!text) {
     error = path + ": cannot be read";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadText(ss.str(), path, error);
+  return LoadText(*text, path, error);
 }
 
 }  // namespace ka
