@@ -42,6 +42,11 @@ function(ka_test)
   target_link_libraries(test_${T_NAME} PRIVATE ${T_DEPS} ka_testkit GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(test_${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   ka_warnings(test_${T_NAME})
+  # Scene tests start windows under xvfb-run, whose display pick races when run side by side.
+  set(lock)
+  if(T_NAME STREQUAL "game_scenes")
+    set(lock RESOURCE_LOCK xvfb)
+  endif()
   gtest_discover_tests(test_${T_NAME} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                       PROPERTIES LABELS ${T_NAME})
+                       PROPERTIES LABELS ${T_NAME} ${lock})
 endfunction()

@@ -68,9 +68,11 @@ class RenderWindow : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
   int Run(const std::string& args) {
-    std::string cmd = "xvfb-run -a -s \"-screen 0 1280x720x24\" " + game_.string() +
-                      " --data-dir " + (dir_ / "data").string() + " " + args + " > " +
-                      (dir_ / "out.txt").string() + " 2>&1";
+    // X client libraries and the GL driver keep allocations until exit; the game's own code is
+    // leak-checked by the headless tests, so the windowed child runs without leak checks.
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
+                      game_.string() + " --data-dir " + (dir_ / "data").string() + " " + args +
+                      " > " + (dir_ / "out.txt").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
