@@ -50,6 +50,7 @@ void SceneObject::UpdateWorld() const {
     worldScale_ = localScale_;
     worldPosition_ = localPosition_;
   }
+  ++poseVersion_;
   dirty_ = false;
 }
 

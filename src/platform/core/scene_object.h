@@ -73,6 +73,12 @@ class SceneObject {
   }
   void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
   Mat4 localToWorld() const;
+  /// Changes whenever the world pose may have changed (own or an ancestor's move), so systems
+  /// that mirror poses can skip objects that stayed put.
+  uint32_t poseVersion() const {
+    UpdateWorld();
+    return poseVersion_;
+  }
 
   // --- hierarchy ---
   SceneObject* parent() const { return parent_; }
@@ -178,6 +184,7 @@ class SceneObject {
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
   mutable bool dirty_ = true;
+  mutable uint32_t poseVersion_ = 0;
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_ = Vec3::One();

@@ -40,6 +40,9 @@ struct ColliderState {
   uint64_t id = 0;  ///< join order: ties between colliders of one object
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> co;  ///< own object: static, trigger or mover
+  uint32_t syncedPose = 0;                ///< the object's pose version last copied to Bullet
+  Vec3 syncedCenter;
+  bool synced = false;
   Proxy proxy;
   bool inBody = false;  ///< a solid collider whose shape lives in its body's rigid body
   bool built = false;   ///< Bullet's side exists (built at the next flush, after set-up code ran)
@@ -591,6 +594,12 @@ void PhysicsWorld::Impl::FlushJoints() {
 void PhysicsWorld::Impl::SyncPoses(bool forStep) {
   for (auto& cs : colliders) {
     if (!cs || !cs->co) continue;
+    // Most colliders did not move since the last sync: skip them without building a pose.
+    const uint32_t version = cs->c->object().poseVersion();
+    if (cs->synced && cs->syncedPose == version && cs->syncedCenter == cs->c->Center) continue;
+    cs->synced = true;
+    cs->syncedPose = version;
+    cs->syncedCenter = cs->c->Center;
     btTransform p = ColliderPose(*cs->c);
     if (SamePose(p, cs->co->getWorldTransform())) continue;
     cs->co->setWorldTransform(p);
@@ -968,6 +977,7 @@ void PhysicsWorld::BuildCollider(Collider& c) {
     return;
   }
   s.co = std::make_unique<btCollisionObject>();
+  s.synced = false;
   s.co->setCollisionShape(s.shape.get());
   s.proxy.kind = mover ? Proxy::kMover : c.IsTrigger ? Proxy::kTrigger : Proxy::kStatic;
   s.proxy.single = &c;

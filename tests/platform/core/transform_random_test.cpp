@@ -43,6 +43,20 @@ TEST(Transform, ReparentKeepsWorldPoseOrLocal) {
   ExpectNear(o.position(), {-9, 2, 3});
 }
 
+TEST(Transform, PoseVersionMovesWithAnyAncestor) {
+  TestWorld tw;
+  auto& root = tw.Make("Root");
+  auto& mid = tw.Make("Mid", &root);
+  auto& leaf = tw.Make("Leaf", &mid);
+  uint32_t v = leaf.poseVersion();
+  EXPECT_EQ(leaf.poseVersion(), v) << "reading the pose does not change it";
+  root.setPosition({1, 0, 0});
+  uint32_t after = leaf.poseVersion();
+  EXPECT_NE(after, v) << "a grandparent's move changes the leaf's world pose";
+  mid.SetParent(nullptr, false);
+  EXPECT_NE(leaf.poseVersion(), after) << "re-parenting without keeping the pose moves it";
+}
+
 TEST(Transform, EulerRoundTripAndPitchDirection) {
   Quat q = Quat::Euler(20, 135, 0);
   Vec3 e = q.EulerAngles();
