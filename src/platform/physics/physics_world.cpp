@@ -1191,6 +1191,25 @@ struct QueryFilter {
     }
     return true;
   }
+  /// Whether any collider of the proxy could pass Accept: asked before Bullet's narrowphase, which
+  /// is the expensive part (a mover's own bones sit inside its capsule and would cost a
+  /// penetration solve at every sweep).
+  bool MayAccept(const Proxy& px) const {
+    if (px.empty || !(layerMask & px.layerBits)) return false;
+    if ((ignoreTriggers || solidOnly) && px.kind == Proxy::kTrigger) return false;
+    if (!ignoreHierarchy) return true;
+    auto inside = [&](const Collider* c) {
+      const SceneObject& o = c->object();
+      return &o == ignoreHierarchy || o.IsChildOf(*ignoreHierarchy);
+    };
+    if (px.children.size() > 1) {
+      for (const Collider* c : px.children)
+        if (c && !inside(c)) return true;
+      return false;
+    }
+    const Collider* one = px.single ? px.single : (px.children.empty() ? nullptr : px.children[0]);
+    return !one || !inside(one);
+  }
 };
 
 Proxy* ProxyOf(const btCollisionObject* o) {
@@ -1205,8 +1224,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   bool collectPushes = false;
   bool needsCollision(btBroadphaseProxy* p) const override {
     auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+    if (o == self) return false;
     Proxy* px = ProxyOf(o);
-    return px && !px->empty;
+    return px && filter.MayAccept(*px);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -1231,6 +1251,11 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   QueryFilter filter;
   Collider* hit = nullptr;
   btVector3 normal;
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    if (!btCollisionWorld::RayResultCallback::needsCollision(p)) return false;
+    Proxy* px = ProxyOf(static_cast<btCollisionObject*>(p->m_clientObject));
+    return px && filter.MayAccept(*px);
+  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     Proxy* px = ProxyOf(r.m_collisionObject);
     if (!px) return m_closestHitFraction;
@@ -1253,9 +1278,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   btVector3 normal, point;
   bool needsCollision(btBroadphaseProxy* p) const override {
     Proxy* px = ProxyOf(static_cast<btCollisionObject*>(p->m_clientObject));
-    if (!px || px->empty) return false;
-    if (filter.solidOnly && px->kind == Proxy::kTrigger) return false;
-    return true;
+    return px && filter.MayAccept(*px);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                            bool normalInWorldSpace) override {
