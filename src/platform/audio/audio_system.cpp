@@ -109,11 +109,20 @@ void AudioSystem::SyncSources() {
   bool looked = false;
   for (SoundSource* s : sources_) {
     if (s->Spatial && !looked) {
-      listener = world_.FindWithTag("MainCamera");
+      listener = Listener();
       looked = true;
     }
     s->Sync(s->Spatial ? listener : nullptr);
   }
+}
+
+const SceneObject* AudioSystem::Listener() {
+  SceneObject* l = listener_.get();
+  if (!l || !l->activeInHierarchy() || !l->CompareTag("MainCamera")) {
+    l = world_.FindWithTag("MainCamera");
+    listener_ = l;
+  }
+  return l;
 }
 
 void AudioSystem::Render(World& world) {

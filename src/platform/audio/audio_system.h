@@ -15,6 +15,8 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/synth.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/subsystem.h"
 
 namespace ka {
@@ -55,6 +57,8 @@ class AudioSystem : public Subsystem {
 
   /// Pushes every source's settings to the mixer now (Render does it each frame).
   void SyncSources();
+  /// The listener: the active object tagged "MainCamera" (looked up again only when it changes).
+  const SceneObject* Listener();
 
  private:
   friend class SoundSource;
@@ -65,6 +69,7 @@ class AudioSystem : public Subsystem {
   void CloseDevice();
 
   World& world_;
+  Ref<SceneObject> listener_;
   AudioMixer mixer_;
   ClipBank clips_;
   std::vector<SynthRecipe> recipes_;

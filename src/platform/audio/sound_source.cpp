@@ -116,7 +116,7 @@ void SoundSource::Play() {
     }
     return;
   }
-  Sync(Spatial ? world().FindWithTag("MainCamera") : nullptr);
+  Sync(Spatial ? system_->Listener() : nullptr);
   system_->mixer().Play(voice_, std::move(clip));
 }
 
@@ -135,7 +135,7 @@ void SoundSource::PlayOneShot(const std::string& clipName, float volumeScale) {
     }
     return;
   }
-  Sync(Spatial ? world().FindWithTag("MainCamera") : nullptr);
+  Sync(Spatial ? system_->Listener() : nullptr);
   system_->mixer().PlayOneShot(voice_, std::move(clip), volumeScale);
 }
 

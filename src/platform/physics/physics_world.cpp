@@ -83,6 +83,8 @@ struct BodyState {
   btTransform lastWritten;             ///< body pose as last written to or read from the object
   btVector3 preStepVelocity{0, 0, 0};  ///< before the last step: what a collision closed with
   bool inDynWorld = false;
+  uint32_t syncedPose = 0;  ///< the object's pose version last looked at by SyncPoses
+  bool synced = false;
   bool removing = false;  ///< leaving: its colliders must not rebuild it
   bool dirty = false;
   bool kinematic = false;
@@ -420,6 +422,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
   BodyState& s = *b.state_;
   s.dirty = false;
+  s.synced = false;
   btRigidBody& rb = *s.rb;
   btVector3 lin = rb.getLinearVelocity(), ang = rb.getAngularVelocity();
   const bool wasKinematic = s.kinematic;
@@ -609,6 +612,12 @@ void PhysicsWorld::Impl::SyncPoses(bool forStep) {
   for (auto* b : bodies) {
     BodyState& s = *b->state_;
     if (!s.inDynWorld) continue;
+    const uint32_t version = b->object().poseVersion();
+    const bool moved = !s.synced || s.syncedPose != version;
+    s.synced = true;
+    s.syncedPose = version;
+    // A kinematic body is set at every step, moved or not; between steps only what moved counts.
+    if (!moved && (!s.kinematic || !forStep)) continue;
     btRigidBody& rb = *s.rb;
     btTransform p = ObjectPose(b->object()) * s.offset;
     if (s.kinematic) {
