@@ -1,6 +1,7 @@
 #include "platform/app/app.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -110,7 +111,7 @@ std::string RunHeadless(World& world, const AppOptions& options, const AppHooks&
   int frames = options.frames;
   if (frames < 0) {
     float seconds = options.seconds < 0 ? 10.0f : options.seconds;
-    frames = static_cast<int>(seconds / options.dt + 0.5f);
+    frames = static_cast<int>(std::lround(seconds / options.dt));
   }
   auto start = std::chrono::steady_clock::now();
   int ran = 0;

@@ -19,7 +19,7 @@ const std::vector<std::string> kDefaultLayers = {"Default", "TransparentFX", "Ig
 std::vector<std::string> ReadLayerNames(const std::string& assetsDir);
 }  // namespace
 
-World::World(WorldOptions options)
+World::World(const WorldOptions& options)
     : random_(options.seed),
       assetsDir_(options.assetsDir.empty() ? std::string(KA_SOURCE_DIR) + "/assets"
                                            : options.assetsDir),

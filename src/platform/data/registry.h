@@ -303,7 +303,7 @@ class Registry {
   template <class T>
   TypeBuilder<T> Add(std::string name) {
     auto info = std::make_unique<TypeInfo>();
-    info->name = name;
+    info->name = std::move(name);
     info->type = std::type_index(typeid(T));
     info->hooks = HookMaskOf<T>();
     if constexpr (std::is_default_constructible_v<T>) {
