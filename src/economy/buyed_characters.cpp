@@ -24,7 +24,7 @@ class JsonReader {
   const std::string& error() const { return error_; }
 
  private:
-  bool Fail(std::string why) {
+  bool Fail(const std::string& why) {
     if (error_.empty()) error_ = why + " (at character " + std::to_string(pos_) + ")";
     return false;
   }

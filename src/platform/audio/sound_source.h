@@ -40,7 +40,7 @@ class SoundSource : public Component {
   /// Plays `clip` once over whatever this source plays, at `volumeScale` × `Volume`.
   void PlayOneShot(const std::string& clip, float volumeScale = 1);
   /// By-name form of PlayOneShot at full volume (scene bindings pass one argument).
-  void PlayOneShotByName(std::string clip) { PlayOneShot(clip, 1); }
+  void PlayOneShotByName(const std::string& clip) { PlayOneShot(clip, 1); }
   bool isPlaying() const;
   /// Length in seconds of `Clip` (0 when the bank has no such clip).
   float clipLength() const;

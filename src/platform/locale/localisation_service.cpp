@@ -171,7 +171,7 @@ TranslationLoad LoadTranslations(const std::string& folder) {
 
 LocalisationService::LocalisationService(World& world) : LocalisationService(world, ReadEnv) {}
 
-LocalisationService::LocalisationService(World& world, EnvLookup env) : world_(world) {
+LocalisationService::LocalisationService(World& world, const EnvLookup& env) : world_(world) {
   TranslationLoad load = LoadTranslations(world.assetsDir() + "/locale");
   tables_ = std::move(load.tables);
   problems_ = std::move(load.problems);

@@ -121,7 +121,7 @@ class LocalisationService : public Subsystem {
   /// device language (LC_ALL, LC_MESSAGES, LANG) when that key is missing or -1.
   explicit LocalisationService(World& world);
   /// The same with the environment read through `env` (tests).
-  LocalisationService(World& world, EnvLookup env);
+  LocalisationService(World& world, const EnvLookup& env);
 
   Language current() const { return current_; }
   /// Makes `language` current, stores its number under "LanguageSaveFile" (flushed) and calls

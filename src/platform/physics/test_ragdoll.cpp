@@ -170,7 +170,8 @@ TestRagdoll BuildTestRagdoll(World& world, Vec3 position, SceneObject* parent) {
 }
 
 Vec3 FallingSceneBoxPosition(int i) {
-  return {-9.0f + 2.0f * static_cast<float>(i % 10), 0.25f + 0.6f * static_cast<float>(i / 25),
+  return {-9.0f + 2.0f * static_cast<float>(i % 10),
+          0.25f + 0.6f * std::floor(static_cast<float>(i) / 25.0f),
           -4.0f + 2.0f * static_cast<float>((i / 10) % 5)};
 }
 

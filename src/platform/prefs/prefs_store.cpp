@@ -104,7 +104,11 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(World& world, const std::string& da
 }
 
 PrefsStore::~PrefsStore() {
-  Save();
+  // A destructor must not throw; Save reports its own failures in the log.
+  try {
+    Save();
+  } catch (...) {
+  }
   CloseDb();
 }
 
