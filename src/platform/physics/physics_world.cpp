@@ -354,15 +354,18 @@ struct PhysicsWorld::Impl {
     dirtyBodies.push_back(&b);
   }
 
-  void FlushDirty() {
+  /// Builds pending colliders and rebuilds changed bodies. Direct writes to body fields are looked
+  /// for in every body only when `scanBodies` (the step); queries need geometry, not masses.
+  void FlushDirty(bool scanBodies = true) {
     if (!pending.empty()) {
       std::vector<Collider*> list;
       list.swap(pending);
       for (auto* c : list)
         if (c->inWorld_) self.BuildCollider(*c);
     }
-    for (auto* b : bodies)
-      if (!b->state_->dirty && b->state_->Stale(*b)) MarkDirty(*b);
+    if (scanBodies)
+      for (auto* b : bodies)
+        if (!b->state_->dirty && b->state_->Stale(*b)) MarkDirty(*b);
     while (!dirtyBodies.empty()) {
       std::vector<PhysicsBody*> list;
       list.swap(dirtyBodies);
@@ -1137,9 +1140,9 @@ void PhysicsWorld::BodyChanged(PhysicsBody& b) {
 }
 
 void PhysicsWorld::Refresh(PhysicsBody& b) {
-  if (b.state_ && b.state_->dirty) {
-    impl_->FlushDirty();
-  }
+  if (!b.state_) return;
+  if (!b.state_->dirty && b.state_->Stale(b)) impl_->MarkDirty(b);
+  if (b.state_->dirty) impl_->FlushDirty(false);
 }
 
 void PhysicsWorld::AddJoint(Joint& j) {
@@ -1340,7 +1343,7 @@ bool SweepConvex(PhysicsWorld::Impl& m, btConvexShape* shape, Vec3 from, Vec3 di
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, unsigned layerMask,
                                                    bool ignoreTriggers) {
-  impl_->FlushDirty();
+  impl_->FlushDirty(false);
   impl_->SyncPoses(false);
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
@@ -1363,7 +1366,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, unsig
                            bool ignoreTriggers, RaycastHit* hit) {
   Vec3 d = direction.Normalized();
   if (d.SqrLength() < 0.5f || !(maxDistance > 0)) return false;
-  impl_->FlushDirty();
+  impl_->FlushDirty(false);
   impl_->SyncPoses(false);
   float len = std::min(maxDistance, 1e6f);
   btVector3 from = ToBt(origin), to = ToBt(origin + d * len);
@@ -1402,7 +1405,7 @@ bool PhysicsWorld::CapsuleSweep(float radius, float height, Vec3 from, Vec3 dire
 bool SweepConvex(PhysicsWorld::Impl& m, btConvexShape* shape, Vec3 from, Vec3 direction,
                  float distance, unsigned layerMask, bool ignoreTriggers, const SceneObject* ignore,
                  RaycastHit* hit) {
-  m.FlushDirty();
+  m.FlushDirty(false);
   m.SyncPoses(false);
   SweepCallback cb;
   cb.filter.layerMask = layerMask;
@@ -1426,7 +1429,7 @@ bool SweepConvex(PhysicsWorld::Impl& m, btConvexShape* shape, Vec3 from, Vec3 di
 std::vector<CapsulePush> PhysicsWorld::CapsuleOverlaps(float radius, float height, Vec3 center,
                                                        unsigned layerMask,
                                                        const SceneObject* ignore) {
-  impl_->FlushDirty();
+  impl_->FlushDirty(false);
   impl_->SyncPoses(false);
   float r = std::max(radius, 1e-3f);
   btCapsuleShape capsule(r, std::max(height - 2 * r, 0.0f));

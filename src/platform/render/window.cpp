@@ -45,7 +45,6 @@ Key FromScancode(SDL_Scancode s) {
     case SDL_SCANCODE_ESCAPE:
       return Key::Escape;
     case SDL_SCANCODE_RETURN:
-      return Key::Enter;
     case SDL_SCANCODE_KP_ENTER:
       return Key::Enter;
     case SDL_SCANCODE_TAB:
