@@ -25,7 +25,6 @@ std::string UsageText() {
          "  --dt D              headless: seconds per frame (default 1/60)\n"
          "  --seed N            seed of the random generator (default 1)\n"
          "  --touch             touch mode: on-screen controls instead of keyboard and mouse\n"
-         "  --autopilot         the human fighter plays by itself\n"
          "  --data-dir DIR      where saves, settings and the log live\n"
          "  --assets DIR        the game's data folder\n"
          "  --screenshot PATH   save a PNG of the last frame (with --frames) and exit\n"
@@ -58,8 +57,6 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       o.headless = true;
     else if (a == "--touch")
       o.touch = true;
-    else if (a == "--autopilot")
-      o.autopilot = true;
     else if (a == "--fullscreen")
       o.fullscreen = true;
     else if (a == "--help" || a == "-h")

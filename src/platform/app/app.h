@@ -12,7 +12,6 @@ class World;
 struct AppOptions {
   bool headless = false;
   bool touch = false;
-  bool autopilot = false;
   bool fullscreen = false;
   bool help = false;
   std::string scene;        ///< "" : the first scene of the build order
