@@ -32,6 +32,7 @@ void SceneObject::RecomputeActive() {
 // --- transform ---
 
 void SceneObject::MarkDirty() const {
+  ++world_->poseEpoch_;
   if (dirty_) return;
   dirty_ = true;
   for (auto* c : children_) c->MarkDirty();

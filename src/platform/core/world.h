@@ -133,6 +133,8 @@ class World {
   /// Layer names, index = layer number (filled from assets/physics.json by the physics module).
   std::vector<std::string>& layerNames() { return layerNames_; }
   int LayerFromName(std::string_view name) const;
+  /// Counts every transform write in the world; a mirror that saw the same count has nothing new.
+  uint64_t poseEpoch() const { return poseEpoch_; }
 
   // --- subsystems ---
   void AddSystem(std::unique_ptr<Subsystem> system);
@@ -212,6 +214,7 @@ class World {
   std::vector<std::string> layerNames_;
 
   uint64_t serialCounter_ = 0;
+  uint64_t poseEpoch_ = 0;
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once freed
   std::vector<Component*> updateList_, fixedList_, lateList_, pendingStart_;
   bool listsDirty_ = false;

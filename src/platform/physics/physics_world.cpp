@@ -300,6 +300,8 @@ struct PhysicsWorld::Impl {
   std::vector<PhysicsBody*> dirtyBodies;
   std::vector<Joint*> joints;
   bool jointsDirty = false;
+  uint64_t syncedEpoch = ~uint64_t{0};  ///< the world's pose epoch at the last pose sync
+  int builtSinceSync = 0;               ///< colliders and bodies (re)built since then
 
   std::vector<TriggerPair> prevTriggers, curTriggers;
   std::vector<TriggerPair> prevCollisions, curCollisions;
@@ -426,6 +428,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
   BodyState& s = *b.state_;
   s.dirty = false;
   s.synced = false;
+  ++builtSinceSync;
   btRigidBody& rb = *s.rb;
   btVector3 lin = rb.getLinearVelocity(), ang = rb.getAngularVelocity();
   const bool wasKinematic = s.kinematic;
@@ -598,6 +601,12 @@ void PhysicsWorld::Impl::FlushJoints() {
 }
 
 void PhysicsWorld::Impl::SyncPoses(bool forStep) {
+  // Between steps, queries that follow each other with no transform written in between (the
+  // sweeps of one move) have nothing to mirror. New colliders are built with their pose.
+  const uint64_t epoch = self.world_.poseEpoch();
+  if (!forStep && epoch == syncedEpoch && builtSinceSync == 0) return;
+  syncedEpoch = epoch;
+  builtSinceSync = 0;
   for (auto& cs : colliders) {
     if (!cs || !cs->co) continue;
     // Most colliders did not move since the last sync: skip them without building a pose.
@@ -969,6 +978,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
 }
 
 void PhysicsWorld::BuildCollider(Collider& c) {
+  ++impl_->builtSinceSync;
   Impl& m = *impl_;
   ColliderState& s = *m.colliders[static_cast<size_t>(c.slot_)];
   s.built = true;

@@ -103,3 +103,32 @@ TEST_F(ColliderTest, CompoundBodyFallsAsOne) {
 
 }  // namespace
 }  // namespace ka::testing
+
+namespace ka::testing {
+namespace {
+
+using QueryMirrorTest = PhysicsTest;
+
+// Queries mirror the world's poses lazily; every kind of move between two queries must show.
+TEST_F(QueryMirrorTest, QueriesSeeMovesMadeBetweenThem) {
+  SceneObject& parent = tw_.Make("Carrier");
+  SceneObject& box = StaticBox("Crate", {0, 0, 0}, {1, 1, 1});
+  box.SetParent(&parent, true);
+  auto hitsAt = [&](Vec3 p) { return physics().OverlapSphere(p, 0.1f).size(); };
+  ASSERT_EQ(hitsAt({0, 0, 0}), 1u);
+  EXPECT_EQ(hitsAt({0, 0, 0}), 1u) << "a second query with nothing moved";
+  box.setPosition({5, 0, 0});
+  EXPECT_EQ(hitsAt({0, 0, 0}), 0u);
+  EXPECT_EQ(hitsAt({5, 0, 0}), 1u);
+  parent.setPosition({0, 0, 3});  // moving an ancestor moves the collider
+  EXPECT_EQ(hitsAt({5, 0, 3}), 1u);
+  EXPECT_EQ(hitsAt({5, 0, 0}), 0u);
+  parent.setLocalScale({3, 1, 1});  // the scaled parent carries the box to x = 15
+  EXPECT_EQ(hitsAt({15, 0, 3}), 1u);
+  EXPECT_EQ(hitsAt({5, 0, 3}), 0u);
+  tw_.Step(2);  // a physics step rebuilds shapes whose scale changed
+  EXPECT_EQ(hitsAt({16.2f, 0, 3}), 1u);
+}
+
+}  // namespace
+}  // namespace ka::testing
