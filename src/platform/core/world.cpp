@@ -394,6 +394,7 @@ std::vector<SceneObject*> World::CloneStaged(const SceneObject& original, SceneO
     for (auto* k : src->children_)
       if (!k->removing_) todo.push_back({k, &dst});
   }
+  std::unordered_map<const Component*, Component*> compMap(comps.begin(), comps.end());
   auto remap = [&](FieldValue& v, auto& self) -> void {
     if (v.kind == FieldKind::List) {
       for (auto& e : v.list) self(e, self);
@@ -403,23 +404,8 @@ std::vector<SceneObject*> World::CloneStaged(const SceneObject& original, SceneO
       auto it = objMap.find(v.object);
       if (it != objMap.end()) v.object = it->second;
     } else if (v.kind == FieldKind::Component && v.component) {
-      const SceneObject* owner = v.component->object_;
-      auto it = objMap.find(owner);
-      if (it != objMap.end()) {
-        auto& srcList = owner->components_;
-        size_t k = 0;
-        for (; k < srcList.size(); ++k)
-          if (srcList[k].get() == v.component) break;
-        // Same index among the copied components of the copy.
-        size_t copiedIndex = 0;
-        for (size_t j = 0; j < k; ++j) {
-          const TypeInfo* t =
-              srcList[j]->type_ ? srcList[j]->type_ : registry_->TypeOf(*srcList[j]);
-          if (t && t->create && !srcList[j]->removing_) ++copiedIndex;
-        }
-        auto& dstList = it->second->components_;
-        v.component = copiedIndex < dstList.size() ? dstList[copiedIndex].get() : nullptr;
-      }
+      auto it = compMap.find(v.component);
+      if (it != compMap.end()) v.component = it->second;
     }
   };
   for (auto& [src, dst] : comps) {
