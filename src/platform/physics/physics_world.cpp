@@ -32,6 +32,8 @@ struct Proxy {
   bool dynamic = false;             ///< a body that is not kinematic
   bool empty = false;               ///< a body without solid colliders: touches nothing
   unsigned layerBits = 0;
+  /// The character (the nearest object up the tree with a CapsuleMover) it belongs to, if any.
+  const SceneObject* rig = nullptr;
   Collider* ColliderAt(int index) const;
 };
 
@@ -202,6 +204,12 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+const SceneObject* RigOf(const SceneObject& o) {
+  for (const SceneObject* p = &o; p; p = p->parent())
+    if (p->GetComponent<CapsuleMover>()) return p;
+  return nullptr;
+}
+
 bool SamePose(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
@@ -318,6 +326,10 @@ struct PhysicsWorld::Impl {
     }
     if (!anyLayer) return false;
     const bool trig = a.kind == Proxy::kTrigger || b.kind == Proxy::kTrigger;
+    // A character's own trigger volumes (contact volume, grab zone, aim point) always overlap its
+    // own capsule and bones: nothing reacts to those pairs, and each would cost a deep
+    // penetration solve at every step.
+    if (trig && a.rig && a.rig == b.rig) return false;
     auto moves = [](const Proxy& p) { return p.body != nullptr || p.kind == Proxy::kMover; };
     if (trig) return moves(a) || moves(b);
     return a.dynamic || b.dynamic;
@@ -454,6 +466,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
   s.proxy = Proxy{};
   s.proxy.kind = Proxy::kBody;
   s.proxy.body = &b;
+  s.proxy.rig = RigOf(b.object());
   btCollisionShape* shape = nullptr;
   btTransform bodyPose = ObjectPose(b.object());
   if (solids.empty()) {
@@ -1002,6 +1015,7 @@ void PhysicsWorld::BuildCollider(Collider& c) {
   s.synced = false;
   s.co->setCollisionShape(s.shape.get());
   s.proxy.kind = mover ? Proxy::kMover : c.IsTrigger ? Proxy::kTrigger : Proxy::kStatic;
+  s.proxy.rig = RigOf(c.object());
   s.proxy.single = &c;
   s.proxy.body = body;
   s.proxy.layerBits = Impl::LayerBit(c);

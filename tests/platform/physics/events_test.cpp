@@ -295,3 +295,44 @@ TEST_F(EventsTest, ChangingAColliderAfterItJoinedTakesEffect) {
 
 }  // namespace
 }  // namespace ka::testing
+
+namespace ka::testing {
+namespace {
+
+using OwnTriggerTest = PhysicsTest;
+
+// A character (the object with the capsule mover) carries trigger volumes that always overlap
+// its own capsule and bones; they report other characters and props, never their own parts.
+TEST_F(OwnTriggerTest, ACharactersTriggerIgnoresItsOwnPartsButSeesOthers) {
+  auto character = [&](const std::string& name, Vec3 at) -> SceneObject& {
+    SceneObject& root = tw_.Make(name);
+    root.setPosition(at);
+    root.AddComponent<CapsuleMover>();
+    SceneObject& bone = tw_.Make(name + " Bone", &root);
+    auto* body = bone.AddComponent<PhysicsBody>();
+    body->IsKinematic = true;
+    body->UseGravity = false;
+    bone.AddComponent<SphereCollider>()->Radius = 0.2f;
+    SceneObject& zone = tw_.Make(name + " Zone", &root);
+    zone.AddComponent<PhysicsBody>()->IsKinematic = true;
+    auto* sphere = zone.AddComponent<SphereCollider>();
+    sphere->Radius = 1.5f;
+    sphere->IsTrigger = true;
+    Record(zone);
+    return root;
+  };
+  character("A", {0, 0, 0});
+  character("B", {1.0f, 0, 0});
+  StaticBox("Crate", {-1, 0, 0}, {0.5f, 0.5f, 0.5f});
+  Steps(3);
+  EXPECT_EQ(Count("A Zone enter A"), 0) << "its own capsule";
+  EXPECT_EQ(Count("A Zone enter A Bone"), 0) << "its own bone";
+  EXPECT_EQ(Count("A Zone enter B"), 1);
+  EXPECT_EQ(Count("A Zone enter B Bone"), 1);
+  EXPECT_EQ(Count("A Zone enter B Zone"), 1) << "another character's trigger";
+  EXPECT_EQ(Count("B Zone enter A"), 1);
+  EXPECT_EQ(Count("A Zone enter Crate"), 1) << "the zone's body moves, the crate is static";
+}
+
+}  // namespace
+}  // namespace ka::testing
