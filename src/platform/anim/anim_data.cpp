@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -40,12 +38,6 @@ const Avatar::Bone* Avatar::Find(std::string_view b) const {
 }
 
 namespace {
-
-bool ReadText(const std::string& path, std::string& out) {
-  auto text = ReadTextFile(path);
-  if (text) out = std::move(*text);
-  return text.has_value();
-}
 
 bool Numbers(const Json& j, size_t n, float* out) {
   if (!j.is_array() || j.size() != n) return false;
@@ -468,13 +460,13 @@ ControllerLoad ParseController(const std::string& text, const std::string& file,
 
 ControllerLoad LoadControllerFile(const std::string& path, const std::string& name,
                                   const Registry& registry) {
-  std::string text;
-  if (!ReadText(path, text)) {
+  auto text = ReadTextFile(path);
+  if (!text) {
     ControllerLoad out;
     out.error = path + ": -: cannot read the animation controller \"" + name + "\"";
     return out;
   }
-  return ParseController(text, path, name, registry);
+  return ParseController(*text, path, name, registry);
 }
 
 AvatarLoad ParseAvatar(const std::string& text, const std::string& file, const std::string& name) {

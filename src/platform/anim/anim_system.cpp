@@ -1,8 +1,7 @@
 #include "platform/anim/anim_system.h"
+#include "platform/core/text_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/anim/animation_graph.h"
 #include "platform/core/scene_object.h"
@@ -49,15 +48,13 @@ std::shared_ptr<const Avatar> AnimSystem::GetAvatar(const std::string& name, std
   if (e == avatarErrors_.end()) {
     AvatarLoad load;
     std::string path = world_.assetsDir() + "/anim/avatars/" + name + ".json";
-    std::ifstream in(path, std::ios::binary);
+    std::optional<std::string> text;
     if (!PlainName(name)) {
       load.error = "\"" + name + "\" is not a skeleton descriptor name";
-    } else if (!in) {
+    } else if (!(text = ReadTextFile(path))) {
       load.error = path + ": -: cannot read the skeleton descriptor \"" + name + "\"";
     } else {
-      std::ostringstream ss;
-      ss << in.rdbuf();
-      load = ParseAvatar(ss.str(), path, name);
+      load = ParseAvatar(*text, path, name);
     }
     if (load.avatar) {
       avatars_[name] = load.avatar;

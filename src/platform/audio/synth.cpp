@@ -1,9 +1,9 @@
 #include "platform/audio/synth.h"
+#include "platform/core/text_file.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -331,14 +331,12 @@ RecipeLoad LoadRecipeFolder(const std::string& folder) {
   }
   std::sort(files.begin(), files.end());
   for (auto& path : files) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
+    auto text = ReadTextFile(path.string());
+    if (!text) {
       all.problems.push_back(path.string() + ": cannot be read");
       continue;
     }
-    RecipeLoad one = ParseRecipes(text.str(), path.string());
+    RecipeLoad one = ParseRecipes(*text, path.string());
     for (auto& r : one.recipes) all.recipes.push_back(std::move(r));
     for (auto& p : one.problems) all.problems.push_back(std::move(p));
   }

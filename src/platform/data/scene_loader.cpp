@@ -1,9 +1,7 @@
 #include "platform/data/scene_loader.h"
 
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -49,12 +47,6 @@ struct PendingRef {
 bool HoldsReferences(const FieldInfo& f) {
   auto isRef = [](FieldKind k) { return k == FieldKind::Object || k == FieldKind::Component; };
   return isRef(f.kind) || (f.kind == FieldKind::List && isRef(f.element));
-}
-
-bool ReadFile(const std::string& path, std::string& out) {
-  auto text = ReadTextFile(path);
-  if (text) out = std::move(*text);
-  return text.has_value();
 }
 
 bool ParseColor(const std::string& s, Vec4& out) {
@@ -129,13 +121,13 @@ class Builder {
     fileOut = path;
     auto it = templates_.find(path);
     if (it != templates_.end()) return &it->second;
-    std::string text;
-    if (!ReadFile(path, text)) {
+    auto text = ReadTextFile(path);
+    if (!text) {
       Fail(w, "template \"" + name + "\" not found (" + path + ")");
       return nullptr;
     }
     Json j;
-    if (!ParseText(text, path, j)) return nullptr;
+    if (!ParseText(*text, path, j)) return nullptr;
     if (!j.is_object()) {
       Fail({path, "", "", ""}, "a template file holds one object");
       return nullptr;
@@ -588,14 +580,14 @@ LoadResult Finish(World& world, Builder& b, std::vector<SceneObject*> roots) {
 }  // namespace
 
 LoadResult SceneLoader::StageScene(const std::string& path) {
-  std::string text;
-  if (!ReadFile(path, text)) {
+  auto text = ReadTextFile(path);
+  if (!text) {
     LoadResult r;
     r.ok = false;
     r.error = path + ": -: -: -: cannot read the file";
     return r;
   }
-  return StageSceneText(text, path);
+  return StageSceneText(*text, path);
 }
 
 LoadResult SceneLoader::StageSceneText(const std::string& text, const std::string& fileName) {

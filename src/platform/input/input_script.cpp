@@ -2,7 +2,6 @@
 #include "platform/core/text_file.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace ka {

@@ -1,9 +1,8 @@
 #include "platform/input/input_system.h"
+#include "platform/core/text_file.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/world.h"
 #include "platform/input/player_input.h"
@@ -250,15 +249,13 @@ const InputBindings& InputSystem::bindings() {
   if (!bindings_) {
     bindings_ = std::make_unique<InputBindings>(InputBindings::Defaults());
     std::string path = world_.assetsDir() + "/input_bindings.json";
-    std::ifstream in(path);
-    if (!in) {
+    auto text = ReadTextFile(path);
+    if (!text) {
       world_.log().Write(path + ": cannot be read; using the built-in input bindings");
     } else {
-      std::stringstream ss;
-      ss << in.rdbuf();
       std::string error;
       InputBindings parsed;
-      if (ParseInputBindings(ss.str(), path, parsed, error))
+      if (ParseInputBindings(*text, path, parsed, error))
         *bindings_ = std::move(parsed);
       else
         world_.log().Write(error + "; using the built-in input bindings");

@@ -1,9 +1,9 @@
 #include "platform/locale/localisation_service.h"
+#include "platform/core/text_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -133,14 +133,12 @@ TranslationLoad LoadTranslations(const std::string& folder) {
   TranslationLoad load;
   for (size_t li = 0; li < kLanguages.size(); ++li) {
     const std::string path = folder + "/" + LanguageName(kLanguages[li]) + ".json";
-    std::ifstream in(path);
-    if (!in) {
+    auto text = ReadTextFile(path);
+    if (!text) {
       load.problems.push_back(path + ": missing");
       continue;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
       load.problems.push_back(path + ": not a JSON object of texts");
       continue;

@@ -1,9 +1,7 @@
 #include "platform/render/material.h"
 #include "platform/core/text_file.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace ka {
 

@@ -1,4 +1,5 @@
 #include "platform/ui/imgui_overlay.h"
+#include "platform/core/text_file.h"
 
 #include <imgui.h>
 
@@ -6,10 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -172,10 +171,7 @@ bool ImGuiOverlay::Init(const std::string& assetsDir, std::string& error, bool w
   if (std::filesystem::is_directory(locale, ec))
     for (auto& entry : std::filesystem::directory_iterator(locale, ec)) {
       if (entry.path().extension() != ".json") continue;
-      std::ifstream f(entry.path(), std::ios::binary);
-      std::stringstream ss;
-      ss << f.rdbuf();
-      m.NoteGlyphs(ss.str());
+      if (auto text = ReadTextFile(entry.path().string())) m.NoteGlyphs(*text);
     }
   m.BuildAtlas();
 
