@@ -343,6 +343,7 @@ void Player::Reflect(TypeBuilder<Player>& t) {
       .Op("MoveForwardEnd", &P::MoveForwardEnd)
       .Op("PlaceHolder", &P::PlaceHolder)
       .Op("TPControllerOnDelay", &P::TPControllerOnDelay);
+  // Operations of each concern (attacks, damage, grab, frame update), by name for clips and UI:
 }
 
 void KillCoins::Start() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
 
@@ -133,11 +134,62 @@ class Player : public Component {
   /// Hides `CharacterUI` after 4 seconds (started by damage).
   Routine HideCharacterUIDelay();
 
+  // --- frame update and controls (player_update.cpp) ---
+  /// Advances the attack hold timer; at 0.5 s performs the heavy attack (uppercut or jump kick).
+  void HeavyAtackTimerRunning();
+  void HeavyAtackTimerStart();
+  void HeavyAtackTimerReset();
+
+  // --- attacks, stamina and hit-box switches (player_attack.cpp) ---
+  void Punch();
+  void Kick();
+  void Uppercut();
+  void KickJump();
+  void Dodge();
+  void StaminaMinus(float amount);
+  void StaminaPunch();
+  void StaminaKick();
+  void StaminaUppercut();
+  void StaminaDodge();
+  /// One regeneration step: towards 100 by 80 x frame time.
+  void StaminaRegen();
+  void LeftPunchCol();
+  void RightPunchCol();
+  void KickCol();
+  void KickJumpCol();
+  void UppercutCol();
+  void IFramesOn();
+  void IFramesOff();
+
+  // --- damage, knock-out and respawn (player_damage.cpp) ---
+  void Damage(int damage, SceneObject* WhoHit, int TypeHit);
+  void Death(SceneObject* WhoHit, int TypeHit);
+  void RagdollOn();
+  void RagdollOff();
+  void ImpulseBody(SceneObject* WhoHit);
+  void ImpulseUppercut(SceneObject* WhoHit);
+  void ImpulseByObject(Vec3 Direction, float UpForce, float ForwardForce);
+  void KillEnemiesCount();
+  void HpFix();
+  void TakeMedkit();
+  void PlayerRespawn();
+
+  // --- grab and throw (player_grab.cpp) ---
+  void Grab();
+  void ThrowAnim();
+  void ThrowProjectile();
+  void DropProjectile();
+
   static void Reflect(TypeBuilder<Player>& t);
 
  private:
   Routine TPControllerOnDelayRoutine();
   void BonePhysicOff();
+  // Private state and routines of each concern, declared beside its marker:
+  // -- attacks (player_attack.cpp) --
+  // -- damage (player_damage.cpp) --
+  // -- grab (player_grab.cpp) --
+  // -- frame update (player_update.cpp) --
   int ModelCount() const { return static_cast<int>(Characters.size()); }
 };
 
