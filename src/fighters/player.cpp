@@ -344,6 +344,32 @@ void Player::Reflect(TypeBuilder<Player>& t) {
       .Op("PlaceHolder", &P::PlaceHolder)
       .Op("TPControllerOnDelay", &P::TPControllerOnDelay);
   // Operations of each concern (attacks, damage, grab, frame update), by name for clips and UI:
+  // attacks, stamina and hit boxes
+  t.Op("Punch", &P::Punch)
+      .Op("Kick", &P::Kick)
+      .Op("Uppercut", &P::Uppercut)
+      .Op("KickJump", &P::KickJump)
+      .Op("Dodge", &P::Dodge)
+      .Op("StaminaPunch", &P::StaminaPunch)
+      .Op("StaminaKick", &P::StaminaKick)
+      .Op("StaminaUppercut", &P::StaminaUppercut)
+      .Op("StaminaDodge", &P::StaminaDodge)
+      .Op("StaminaRegen", &P::StaminaRegen)
+      .Op("StaminaMinus", &P::StaminaMinus)
+      .Op("LeftPunchCol", &P::LeftPunchCol)
+      .Op("RightPunchCol", &P::RightPunchCol)
+      .Op("KickCol", &P::KickCol)
+      .Op("KickJumpCol", &P::KickJumpCol)
+      .Op("UppercutCol", &P::UppercutCol)
+      .Op("IFramesOn", &P::IFramesOn)
+      .Op("IFramesOff", &P::IFramesOff);
+  // damage, knock-out and respawn (the operations with several arguments are called in code)
+  t.Op("RagdollOn", &P::RagdollOn)
+      .Op("RagdollOff", &P::RagdollOff)
+      .Op("KillEnemiesCount", &P::KillEnemiesCount)
+      .Op("HpFix", &P::HpFix)
+      .Op("TakeMedkit", &P::TakeMedkit)
+      .Op("PlayerRespawn", &P::PlayerRespawn);
 }
 
 void KillCoins::Start() {

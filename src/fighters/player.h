@@ -20,6 +20,7 @@ class ThirdPersonController;
 class CapsuleMover;
 class AICharacterControl;
 class Ragdoll;
+class PhysicsBody;
 class Text;
 class Image;
 
@@ -173,6 +174,10 @@ class Player : public Component {
   void HpFix();
   void TakeMedkit();
   void PlayerRespawn();
+  /// The body bone's body (element 5 of `RagdollBones`), or nullptr.
+  PhysicsBody* BodyBone() const;
+  /// The stand-up watch of the frame update: a ragdoll at rest stands up 1 s later.
+  void StandUpWatch();
 
   // --- grab and throw (player_grab.cpp) ---
   void Grab();
@@ -187,7 +192,30 @@ class Player : public Component {
   void BonePhysicOff();
   // Private state and routines of each concern, declared beside its marker:
   // -- attacks (player_attack.cpp) --
+  /// The dodge itself, once `Dodge` has accepted the call.
+  void dodge();
+  Routine STaminaRegenDelay();
+  /// Enables hit box `box`, restarts effect `effect` and charges `cost` stamina.
+  void HitBoxOn(int box, int effect, float cost);
+  bool ControllerCanMove() const;
+  bool ControllerGrounded() const;
   // -- damage (player_damage.cpp) --
+  void BonePhysicOn();
+  Routine RagdolledDelay();
+  Routine StandUpDelay(float delay);
+  Routine RespawnDelay(float delay);
+  /// Impulses of a blow on the body bone; without a hitter only the upward part.
+  void PushBody(SceneObject* WhoHit, float up, float forward);
+  /// Whether the human fighter scored a knock-out by `WhoHit` (itself, or a prop it threw).
+  bool HumanScored(const SceneObject* WhoHit) const;
+  SceneObject* ThrowerOf(const SceneObject& prop) const;
+  void CountKill();
+  /// The end of the last life: the match lost, or the AI fighter counted out and removed.
+  void LastLifeLost();
+  void SpawnThroughSpawner();
+  void DropProjectileByName();
+  /// Bones are physical (from `RagdollOn` to `RagdollOff`); `Ragdolled` only starts 0.5 s later.
+  bool ragdollOn_ = false;
   // -- grab (player_grab.cpp) --
   // -- frame update (player_update.cpp) --
   int ModelCount() const { return static_cast<int>(Characters.size()); }
