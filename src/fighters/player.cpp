@@ -10,6 +10,7 @@
 #include "economy/saved_keys.h"
 #include "fighters/ragdoll.h"
 #include "locomotion/third_person_controller.h"
+#include "match/game_manager.h"
 #include "platform/anim/animation_graph.h"
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
@@ -46,17 +47,7 @@ void Player::Start() {
   PlayerInit();
   ControlsInit();
   SensitivityInit();
-  // The match manager is looked up by its registered name, so that the fighter does not depend
-  // on the match code that depends on it.
-  gameManager = nullptr;
-  world().ForEachObject([&](SceneObject& o) {
-    if (gameManager) return;
-    for (auto& c : o.components())
-      if (c->typeName() == "GameManager") {
-        gameManager = c.get();
-        return;
-      }
-  });
+  gameManager = world().FindComponent<GameManager>(true);
 }
 
 void Player::PlayerInit() {

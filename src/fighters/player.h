@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "match/game_manager.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -93,7 +94,7 @@ class Player : public Component {
   RoutineHandle HideCharacterUI;
   bool Dead = false;
   /// The level's match manager, found at start.
-  Ref<Component> gameManager;
+  Ref<GameManager> gameManager;
 
   void Awake() override;
   void Start() override;
