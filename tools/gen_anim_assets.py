@@ -536,7 +536,7 @@ def build_model(lk):
     chest_children = [
         part("Torso", "box", body, lk.shirt, (0, chest_len * 0.55, 0), (0.38 * w, chest_len * 0.9, 0.22 * w)),
         {"name": "ChestTarget", "position": r3((0, chest_len * 0.6, 0.05)),
-         "components": [{"type": "SphereCollider", "IsTrigger": True, "Radius": 0.12}]},
+         "components": [{"type": "SphereCollider", "IsTrigger": True, "Radius": 0.12}, {"type": "TargetForEnemy"}]},
         arm("Left", -1),
         bone("Head", (0, chest_len, 0), 5, {"type": "SphereCollider", "Center": r3((0, head_r, 0)), "Radius": round(head_r, 4)},
              cone_twist(40, 40, 30, axis=(0, 1, 0)), children=head_children),

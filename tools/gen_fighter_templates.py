@@ -69,7 +69,8 @@ fighter={
      {"type":"SphereCollider","IsTrigger":True,"Radius":0.75}]},
   {"name":"ContactVolume","layer":"Trigger","position":[0,1.0,0],"components":[
      {"type":"PhysicsBody","IsKinematic":True,"UseGravity":False},
-     {"type":"SphereCollider","IsTrigger":True,"Radius":1.3}]},
+     {"type":"SphereCollider","IsTrigger":True,"Radius":1.3},
+     {"type":"AIContactVolume"}]},
   {"name":"Collision","layer":"Player","components":[
      {"type":"PhysicsBody","IsKinematic":True,"UseGravity":False},
      {"type":"CapsuleCollider","Radius":0.33,"Height":1.8,"Center":[0,0.92,0]},
