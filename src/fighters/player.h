@@ -210,10 +210,8 @@ class Player : public Component {
   /// Whether the human fighter scored a knock-out by `WhoHit` (itself, or a prop it threw).
   bool HumanScored(const SceneObject* WhoHit) const;
   SceneObject* ThrowerOf(const SceneObject& prop) const;
-  void CountKill();
   /// The end of the last life: the match lost, or the AI fighter counted out and removed.
   void LastLifeLost();
-  void SpawnThroughSpawner();
   void DropProjectileByName();
   /// Bones are physical (from `RagdollOn` to `RagdollOff`); `Ragdolled` only starts 0.5 s later.
   bool ragdollOn_ = false;

@@ -9,6 +9,8 @@
 #include "fighters/ragdoll.h"
 #include "hazards/slowmo.h"
 #include "locomotion/third_person_controller.h"
+#include "match/game_manager.h"
+#include "match/spawner.h"
 #include "platform/anim/animation_graph.h"
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
@@ -118,42 +120,26 @@ void Player::Death(SceneObject* WhoHit, int TypeHit) {
 
 void Player::KillEnemiesCount() {
   AddCoins(world().ensureSystem<PrefsStore>(), rewards::KillReward);
-  CountKill();
+  if (gameManager) gameManager->KilledEnemies += 1;
   if (KillCoins)
     world().Instantiate(*KillCoins, object().position() + Vec3{0, 1, 0}, Quat::Identity());
 }
 
 void Player::LastLifeLost() {
   if (Controlable) {
-    if (gameManager) world().registry().Invoke(*gameManager, "Lose");
+    if (gameManager) gameManager->Lose();
     return;
   }
   if (gameManager) {
-    const Registry& reg = world().registry();
-    if (const TypeInfo* t = reg.TypeOf(*gameManager))
-      if (const FieldInfo* f = t->FindField("EnemiesCount")) {
-        FieldValue v = f->get(*gameManager);
-        v.i -= 1;
-        f->set(*gameManager, v);
-        if (v.i <= 0) reg.Invoke(*gameManager, "Win");
-      }
+    gameManager->EnemiesCount -= 1;
+    if (gameManager->EnemiesCount <= 0) gameManager->Win();
   }
   if (m_AiCharacterControl) m_AiCharacterControl->setEnabled(false);
   setEnabled(false);
   world().Remove(object(), 4.0f);
 }
 
-// --- calls into the match, the spawner and the props ---
-
-void Player::CountKill() {
-  if (!gameManager) return;
-  if (const TypeInfo* t = world().registry().TypeOf(*gameManager))
-    if (const FieldInfo* f = t->FindField("KilledEnemies")) {
-      FieldValue v = f->get(*gameManager);
-      v.i += 1;
-      f->set(*gameManager, v);
-    }
-}
+// --- calls into the props ---
 
 SceneObject* Player::ThrowerOf(const SceneObject& prop) const {
   const Registry& reg = world().registry();
@@ -165,24 +151,6 @@ SceneObject* Player::ThrowerOf(const SceneObject& prop) const {
 
 void Player::DropProjectileByName() {
   world().registry().Invoke(*this, "DropProjectile");
-}
-
-void Player::SpawnThroughSpawner() {
-  World& w = world();
-  Component* spawner = nullptr;
-  w.ForEachObject([&](SceneObject& o) {
-    if (spawner) return;
-    for (auto& c : o.components())
-      if (c->typeName() == "Spawner") {
-        spawner = c.get();
-        return;
-      }
-  });
-  if (!spawner) return;
-  FieldValue self;
-  self.kind = FieldKind::Object;
-  self.object = &object();
-  w.registry().Invoke(*spawner, "Spawn", &self);
 }
 
 // --- impulses on the body bone ---
@@ -312,7 +280,7 @@ void Player::PlayerRespawn() {
   HP = MaxHP;
   if (CharacterUI) CharacterUI->SetActive(false);
 
-  SpawnThroughSpawner();
+  if (auto* spawner = world().FindComponent<Spawner>(true)) spawner->Spawn(&object());
 
   if (Controlable) {
     if (SceneObject* cam = world().FindByName("PlayerFollowCamera"))
