@@ -78,3 +78,106 @@ def touch_controls(human="@human"):
         _hold("JumpButton", [-200, 200], [170, 170], "50", human, "ControlInput.JumpInput"),
         _hold("SprintButton", [-400, 140], [140, 140], "40", human, "ControlInput.SprintInput"),
     ]}
+
+
+# --- match screens: pause, result and start countdown ----------------------------------------
+# Every level takes these from here. Ids the level's GameManager binds (match_manager() gives the
+# binding): "pause_btn", "pause_menu", "win_lose", "win_caption", "lose_caption", "win_row",
+# "win_reward_text", "killed_text", "kill_reward_text", "reward_text"; the countdown's label is
+# "countdown_label". `manager` is the object carrying the GameManager, `timer` the StartTimer's.
+
+def _label(name, text=None, text_id=None, size=40, color="#ffffff", off=(0, 0), box=(600, 60), align="MiddleCenter",
+           anchor=(0.5, 0.5), pivot=(0.5, 0.5), id_=None, outline="#00000000"):
+    t = {"type": "Text", "FontSize": size, "Color": color, "Alignment": align, "OutlineColor": outline}
+    if text_id: t["TextId"] = text_id
+    else: t["Text"] = text or ""
+    o = {"name": name, "components": [rect(list(anchor), list(anchor), list(pivot), list(off), list(box)), t]}
+    if id_: o["id"] = id_
+    return o
+
+
+def _button(name, text_id, off, size, color, target, call, text_color="#1b1b1b"):
+    return {"name": name, "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], off, size),
+        {"type": "Image", "Color": color, "Shape": "RoundedRect", "Rounding": 22},
+        {"type": "Button", "OnClickTargets": [target], "OnClickCalls": [call], "OnClickArgs": [""]}],
+        "children": [{"name": "Label", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+            {"type": "Text", "FontSize": 40, "Color": text_color, "Alignment": "MiddleCenter", "TextId": text_id}]}]}
+
+
+def _overlay(name, id_, panel_size, panel_color, children):
+    return {"name": name, "id": id_, "active": False, "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+        {"type": "Image", "Color": "#05070cb0", "RaycastTarget": True}], "children": [
+        {"name": "Panel", "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], panel_size),
+            {"type": "Image", "Color": panel_color, "Shape": "RoundedRect", "Rounding": 36}], "children": children}]}
+
+
+def _result_row(name, label_id, y, value_id, value_text, extra=None, id_=None):
+    kids = [_label("Label", text_id=label_id, size=38, color="#e8eefc", off=(40, 0), box=(420, 60), align="MiddleLeft",
+                   anchor=(0, 0.5), pivot=(0, 0.5)),
+            {"name": "Coin", "components": [rect([1, 0.5], [1, 0.5], [0.5, 0.5], [-60, 0], [44, 44]),
+                {"type": "Image", "Color": "#ffc83a", "Shape": "Circle", "RaycastTarget": False}]},
+            _label("Value", text=value_text, size=44, color="#ffd75e", off=(-100, 0), box=(220, 60), align="MiddleRight",
+                   anchor=(1, 0.5), pivot=(1, 0.5), id_=value_id)]
+    if extra: kids.append(extra)
+    o = {"name": name, "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, y], [720, 78]),
+        {"type": "Image", "Color": "#ffffff14", "Shape": "RoundedRect", "Rounding": 16, "RaycastTarget": False}], "children": kids}
+    if id_: o["id"] = id_
+    return o
+
+
+def match_screens(manager="@gm"):
+    """The on-screen pause button, the pause screen and the result screen (both hidden)."""
+    pause_btn = {"name": "PauseBtn", "id": "pause_btn", "components": [rect([1, 1], [1, 1], [0.5, 0.5], [-80, -80], [104, 104]),
+        {"type": "Image", "Color": "#00000080", "Shape": "Circle"},
+        {"type": "Button", "OnClickTargets": [manager], "OnClickCalls": ["GameManager.PauseGame"], "OnClickArgs": [""]}],
+        "children": [{"name": "Bar%d" % i, "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [x, 0], [14, 44]),
+            {"type": "Image", "Color": "#ffffff", "Shape": "RoundedRect", "Rounding": 4, "RaycastTarget": False}]}
+            for i, x in ((1, -13), (2, 13))]}
+    pause = _overlay("PauseMenu", "pause_menu", [640, 600], "#1d2b45f0", [
+        _label("Title", text="II", size=110, color="#ffffff", off=(0, 200), box=(500, 130), outline="#000000a0"),
+        _button("Resume", "RESUME", [0, 50], [440, 100], "#3ed07a", manager, "GameManager.ResumeGame"),
+        _button("Restart", "Restart", [0, -80], [440, 100], "#f5a623", manager, "GameManager.Restart"),
+        _button("Menu", "MENU", [0, -210], [440, 100], "#d9dde6", manager, "GameManager.ToMenu"),
+    ])
+    result = _overlay("WinLoseScreen", "win_lose", [860, 860], "#172238f2", [
+        dict(_label("WinCaption", text_id="YOUWIN", size=96, color="#ffd75e", off=(0, 330), box=(800, 130), outline="#000000c0",
+                    id_="win_caption"), active=False),
+        dict(_label("LoseCaption", text_id="YOULOSE", size=96, color="#ff6a5c", off=(0, 330), box=(800, 130), outline="#000000c0",
+                    id_="lose_caption"), active=False),
+        _result_row("WinRewardRow", "Victory", 190, "win_reward_text", "0", id_="win_row"),
+        _result_row("KillsRow", "Knockedout", 95, "killed_text", "0",
+                    extra=_label("PerKill", text="x0", size=34, color="#b9c6e6", off=(320, 0), box=(140, 60),
+                                 align="MiddleLeft", anchor=(0, 0.5), pivot=(0, 0.5), id_="kill_reward_text")),
+        _result_row("TotalRow", "TotalReward", -10, "reward_text", "+0"),
+        _button("Next", "Next", [0, -150], [480, 100], "#3ed07a", manager, "GameManager.NextLvl"),
+        _button("Restart", "AGAIN", [-130, -290], [220, 90], "#f5a623", manager, "GameManager.Restart"),
+        _button("Menu", "MENU", [130, -290], [220, 90], "#d9dde6", manager, "GameManager.ToMenu"),
+    ])
+    return {"name": "MatchScreens", "components": [{"type": "Canvas", "ReferenceResolution": [1920, 1080], "SortOrder": 5}],
+            "children": [pause_btn, pause, result]}
+
+
+def countdown(timer="@start_timer", seconds=3):
+    """The start countdown: 3, 2, 1 and the start word, then StartTimer.StartCharacter."""
+    return {"name": "Countdown", "id": "countdown", "components": [
+        {"type": "Canvas", "ReferenceResolution": [1920, 1080], "SortOrder": 4},
+        {"type": "StartCountdown", "Timer": timer, "Label": "@countdown_label", "Seconds": seconds, "Screen": "@countdown",
+         "TickSound": "./Tick"}], "children": [
+        _label("Label", text="", size=260, color="#fff3c4", off=(0, 60), box=(1200, 320), outline="#000000d0", id_="countdown_label"),
+        {"name": "Tick", "components": [{"type": "SoundSource", "Clip": "click", "Volume": 0.7}]}]}
+
+
+def match_manager(music, music_index=0):
+    """The GameManager component bound to the ids of match_screens(); `music` lists music object ids."""
+    return {"type": "GameManager", "WinRewardText": "@win_reward_text", "KilledEnemiesText": "@killed_text",
+            "RewardText": "@reward_text", "KillRewardText": "@kill_reward_text", "WinLoseScreen": "@win_lose",
+            "PauseMenu": "@pause_menu", "WinLoseText": ["@win_caption", "@lose_caption"], "PauseBtn": "@pause_btn",
+            "Music": music, "MusicIndex": music_index, "ResultsInWinLoseScr": ["@win_row"]}
+
+
+def portal_fx_template():
+    """The respawn portal effect (assets/templates/portal_fx.json)."""
+    return {"comment": "The effect a respawned fighter appears in; removes itself.", "name": "PortalFx", "components": [
+        {"type": "ParticleEffect", "Preset": "Portal", "PlayOnAwake": True},
+        {"type": "SoundSource", "Clip": "portal", "PlayOnEnable": True, "Spatial": True},
+        {"type": "RemoveAfter", "Seconds": 2.0}]}
