@@ -2,6 +2,7 @@
 // A prop that fighters can strike, pick up and throw. While it flies at `SpeedToBullet` or faster
 // it is a bullet: striking a fighter hurts in proportion to its speed, knocks the fighter down and
 // may break the prop into debris. A fighter's blow pops it up and away.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -13,6 +14,7 @@ namespace ka {
 template <class T>
 class TypeBuilder;
 class PhysicsBody;
+class Player;
 
 class HitPhysic : public Component {
  public:
@@ -55,6 +57,8 @@ class HitPhysic : public Component {
   Ref<PhysicsBody> RBody;
   Vec3 Direction;
   bool broken_ = false;
+  Ref<Player> lastStruck_;
+  uint64_t lastStrikeFrame_ = 0;
 };
 
 }  // namespace ka
