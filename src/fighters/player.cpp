@@ -371,6 +371,11 @@ void KillCoins::Start() {
 void KillCoins::Reflect(TypeBuilder<KillCoins>& t) {
   t.Field("TimeToDest", &KillCoins::TimeToDest).Field("CoinText", &KillCoins::CoinText);
 }
+  // grab and throw
+  t.Op("Grab", &P::Grab)
+      .Op("ThrowAnim", &P::ThrowAnim)
+      .Op("ThrowProjectile", &P::ThrowProjectile)
+      .Op("DropProjectile", &P::DropProjectile);
 
 void CharacterCollision::Reflect(TypeBuilder<CharacterCollision>& t) {
   t.Field("PlayerRoot", &CharacterCollision::PlayerRoot);

@@ -216,6 +216,12 @@ class Player : public Component {
   /// Bones are physical (from `RagdollOn` to `RagdollOff`); `Ragdolled` only starts 0.5 s later.
   bool ragdollOn_ = false;
   // -- grab (player_grab.cpp) --
+  /// The grip point of the active model (its `CharacterInit.GrabPoint`), or nullptr.
+  SceneObject* GripPoint() const;
+  /// `prop` is in this fighter's hand (a descendant of the fighter object).
+  bool Holds(const SceneObject* prop) const;
+  /// Switches a thrown object to continuous speculative detection 0.07 s after the release.
+  Routine ContinuousSpeculativeDelay(Ref<SceneObject> projectile);
   // -- frame update (player_update.cpp) --
   int ModelCount() const { return static_cast<int>(Characters.size()); }
 };
