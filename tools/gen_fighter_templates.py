@@ -27,6 +27,13 @@ def ps(name, preset, **kw):
     c.update(kw); return c
 def snd(name, clip, active=False):
     return {"name":name,"active":active,"components":[{"type":"SoundSource","Clip":clip,"PlayOnEnable":True,"Spatial":True}]}
+# Damage and kind of each hit box (a box with none of the three flags is a punch).
+HIT_KINDS={
+ "Fists":{"Damage":10},
+ "Kick":{"Damage":20,"Kick":True},
+ "JumpKick":{"Damage":25,"KickJump":True},
+ "Uppercut":{"Damage":25,"Uppercut":True},
+}
 fighter={
  "comment":"A fighter: human or AI by its Player.Controlable (see fighter_human and fighter_ai). Model i of Characters uses avatar PlayerAvatar[i] and costs PriceChar[i].",
  "name":"Fighter","id":"fighter","tag":"Hittable","layer":"Player",
@@ -60,10 +67,11 @@ fighter={
   {"type":"PlayerInput","enabled":False},
   {"type":"ForCamRotate","Pivot":"./CameraRoot","TiltMax":60,"TiltMin":30,"_RotatingX":10,"smoothTime":0.1,"_mouseSensivity":60},
   {"type":"NavAgent","Speed":2,"Radius":0.4,"Height":1.8},
-  {"type":"AICharacterControl"}
+  {"type":"AICharacterControl"},
+  {"type":"Slowmo"}
  ],
  "children": children + [
-  {"template":"hitboxes","layer":"HitBox","overrides":{k:{"layer":"HitBox"} for k in ["Fists","Kick","JumpKick","Uppercut"]}},
+  {"template":"hitboxes","layer":"HitBox","overrides":{k:{"layer":"HitBox","components":[dict({"type":"HitBoxDmg","PlayerObj":"@fighter"},**kind)]} for k,kind in HIT_KINDS.items()}},
   {"name":"GrabZone","layer":"Trigger","position":[0,1.0,0.55],"components":[
      {"type":"PhysicsBody","IsKinematic":True,"UseGravity":False},
      {"type":"SphereCollider","IsTrigger":True,"Radius":0.75}]},

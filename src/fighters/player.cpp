@@ -74,7 +74,12 @@ void Player::PlayerInit() {
   m_ThirdPersonController = self.GetComponent<ThirdPersonController>();
   m_controller = self.GetComponent<CapsuleMover>();
   m_AiCharacterControl = self.GetComponent<AICharacterControl>();
-  if (m_ThirdPersonController) NormalSpeed = m_ThirdPersonController->MoveSpeed;
+  if (m_ThirdPersonController) {
+    NormalSpeed = m_ThirdPersonController->MoveSpeed;
+    // Taken only from a free controller: a repeat while stopped would read the 0 of CantMove.
+    if (m_ThirdPersonController->SprintSpeed > 0)
+      normalSprintSpeed_ = m_ThirdPersonController->SprintSpeed;
+  }
 
   if (PlayerUI) PlayerUI->SetActive(false);
   if (CharacterUI) CharacterUI->SetActive(false);
@@ -227,7 +232,12 @@ void Player::SlowWalk() {
 }
 
 void Player::NormalWalk() {
-  if (m_ThirdPersonController) m_ThirdPersonController->MoveSpeed = NormalSpeed;
+  if (m_ThirdPersonController) {
+    m_ThirdPersonController->MoveSpeed = NormalSpeed;
+    // CantMove zeroes the sprint speed too; without this the first kick, roll or ragdoll would
+    // leave sprinting stopping the fighter dead for the rest of the match.
+    if (normalSprintSpeed_ > 0) m_ThirdPersonController->SprintSpeed = normalSprintSpeed_;
+  }
   Slowed = false;
   LayerTopOff();
 }

@@ -224,6 +224,8 @@ class Player : public Component {
   Routine ContinuousSpeculativeDelay(Ref<SceneObject> projectile);
   // -- frame update (player_update.cpp) --
   int ModelCount() const { return static_cast<int>(Characters.size()); }
+  /// The controller's designer sprint speed, restored by `NormalWalk`.
+  float normalSprintSpeed_ = 0;
 };
 
 /// The floating coin label spawned when an AI fighter is eliminated by the human.
