@@ -74,7 +74,8 @@ fighter={
   {"template":"hitboxes","layer":"HitBox","overrides":{k:{"layer":"HitBox","components":[dict({"type":"HitBoxDmg","PlayerObj":"@fighter"},**kind)]} for k,kind in HIT_KINDS.items()}},
   {"name":"GrabZone","layer":"Trigger","position":[0,1.0,0.55],"components":[
      {"type":"PhysicsBody","IsKinematic":True,"UseGravity":False},
-     {"type":"SphereCollider","IsTrigger":True,"Radius":0.75}]},
+     {"type":"SphereCollider","IsTrigger":True,"Radius":0.75},
+     {"type":"GrabZone","player":"@fighter"}]},
   {"name":"ContactVolume","layer":"Trigger","position":[0,1.0,0],"components":[
      {"type":"PhysicsBody","IsKinematic":True,"UseGravity":False},
      {"type":"SphereCollider","IsTrigger":True,"Radius":1.3},
