@@ -71,6 +71,12 @@ SceneObject* AICharacterControl::AimPointOf(const Player& fighter) {
   return init ? init->TargetForEnemy.get() : nullptr;
 }
 
+void AICharacterControl::ChooseTargetNow() {
+  // ChooseTarget counts the timer down first and chooses only once it has run out.
+  TargetTimer = 0;
+  ChooseTarget();
+}
+
 void AICharacterControl::ChooseTarget() {
   TargetTimer -= world().time().deltaTime;
   if (TargetTimer > 0) return;
@@ -215,6 +221,7 @@ void AICharacterControl::Reflect(TypeBuilder<AICharacterControl>& t) {
       .Field("FightStatusTime", &C::FightStatusTime)
       .Field("timerAtack", &C::timerAtack);
   t.Op("ChooseTarget", &C::ChooseTarget)
+      .Op("ChooseTargetNow", &C::ChooseTargetNow)
       .Op("FightMode", &C::FightMode)
       .Op("Atack", &C::Atack)
       .Op("Move", &C::Move);

@@ -56,8 +56,10 @@ class AICharacterControl : public Component {
 
   /// Counts the target timer down by the frame time; when it runs out, picks an enemy (51 in 101)
   /// or a checkpoint and restarts the timer with whole seconds (5..19 for an enemy, 2..9 for a
-  /// checkpoint). Also called by the fighter when it takes a medkit.
+  /// checkpoint).
   void ChooseTarget();
+  /// Chooses a new target at once, whatever time the target timer has left (after a medkit).
+  void ChooseTargetNow();
   /// Toggles fighting and pausing on the game clock and attacks while fighting.
   void FightMode();
   /// One attack every 0.5 s of game time: 90 in 100 a punch, 6 an uppercut, 4 a jump kick.
