@@ -94,11 +94,11 @@ fighter={
      {"name":"RunDust","active":False,"position":[0,0.05,-0.2],"components":[ps("RunDust","RunDust",Loop=True)]},
      {"name":"HitPoint","position":[0,1.3,0.45]},
      {"name":"Heal","active":False,"position":[0,1,0],"components":[{"type":"ParticleEffect","Preset":"Heal","PlayOnAwake":True},{"type":"SoundSource","Clip":"heal","PlayOnEnable":True,"Spatial":True}]},
-     {"name":"PunchRight","position":[0.25,1.35,0.7],"components":[ps("PunchRight","HitSparks",Scale=0.6)]},
-     {"name":"PunchLeft","position":[-0.25,1.35,0.7],"components":[ps("PunchLeft","HitSparks",Scale=0.6)]},
-     {"name":"Uppercut","position":[0,1.7,0.5],"components":[ps("Uppercut","HitSparks",Scale=0.8)]},
-     {"name":"JumpKick","position":[0,1.05,0.85],"components":[ps("JumpKick","HitSparks",Scale=0.8)]},
-     {"name":"Kick","position":[0,0.55,0.8],"components":[ps("Kick","HitSparks",Scale=0.7)]}]},
+     {"name":"PunchRight","active":False,"position":[0.25,1.35,0.7],"components":[ps("PunchRight","HitSparks",Scale=0.6,PlayOnAwake=True),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
+     {"name":"PunchLeft","active":False,"position":[-0.25,1.35,0.7],"components":[ps("PunchLeft","HitSparks",Scale=0.6,PlayOnAwake=True),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
+     {"name":"Uppercut","active":False,"position":[0,1.7,0.5],"components":[ps("Uppercut","HitSparks",Scale=0.8,PlayOnAwake=True),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
+     {"name":"JumpKick","active":False,"position":[0,1.05,0.85],"components":[ps("JumpKick","HitSparks",Scale=0.8,PlayOnAwake=True),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
+     {"name":"Kick","active":False,"position":[0,0.55,0.8],"components":[ps("Kick","HitSparks",Scale=0.7,PlayOnAwake=True),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]}]},
   {"name":"Sounds","children":[snd("Grab","grab"),snd("Throw","throw")]}
  ]}
 json.dump(fighter,open(A+'templates/fighter.json','w'),indent=1)

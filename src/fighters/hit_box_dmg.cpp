@@ -4,6 +4,7 @@
 
 #include "fighters/player.h"
 #include "hazards/dynamite.h"
+#include "hazards/hit_physic.h"
 #include "locomotion/third_person_controller.h"
 #include "platform/anim/animation_graph.h"
 #include "platform/core/world.h"
@@ -50,12 +51,7 @@ void HitBoxDmg::OnTriggerEnter(Collider& other) {
     }
   }
 
-  if (attacker) {
-    FieldValue by;
-    by.kind = FieldKind::Object;
-    by.object = attacker;
-    world().registry().InvokeOnObject(target, "ImpulseByHit", &by);
-  }
+  if (auto* prop = target.GetComponent<HitPhysic>()) prop->ImpulseByHit(attacker);
 
   if (auto* charge = target.GetComponent<Dynamite>()) {
     if (Player* p = attacker ? attacker->GetComponent<Player>() : nullptr)

@@ -209,10 +209,8 @@ class Player : public Component {
   void PushBody(SceneObject* WhoHit, float up, float forward);
   /// Whether the human fighter scored a knock-out by `WhoHit` (itself, or a prop it threw).
   bool HumanScored(const SceneObject* WhoHit) const;
-  SceneObject* ThrowerOf(const SceneObject& prop) const;
   /// The end of the last life: the match lost, or the AI fighter counted out and removed.
   void LastLifeLost();
-  void DropProjectileByName();
   /// Bones are physical (from `RagdollOn` to `RagdollOff`); `Ragdolled` only starts 0.5 s later.
   bool ragdollOn_ = false;
   // -- grab (player_grab.cpp) --

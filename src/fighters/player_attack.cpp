@@ -6,7 +6,6 @@
 #include "locomotion/third_person_controller.h"
 #include "platform/anim/animation_graph.h"
 #include "platform/core/world.h"
-#include "platform/data/registry.h"
 #include "platform/physics/collider.h"
 
 namespace ka {
@@ -31,7 +30,7 @@ bool Player::ControllerGrounded() const {
 
 void Player::Punch() {
   if (Grabbed) {
-    world().registry().Invoke(*this, "ThrowAnim");
+    ThrowAnim();
     return;
   }
   if (!(Stamina > 0)) return;

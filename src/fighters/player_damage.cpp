@@ -7,13 +7,13 @@
 #include "economy/saved_progress.h"
 #include "fighters/player.h"
 #include "fighters/ragdoll.h"
+#include "hazards/hit_physic.h"
 #include "hazards/slowmo.h"
 #include "locomotion/third_person_controller.h"
 #include "match/game_manager.h"
 #include "match/spawner.h"
 #include "platform/anim/animation_graph.h"
 #include "platform/core/world.h"
-#include "platform/data/registry.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/capsule_mover.h"
 #include "platform/physics/collider.h"
@@ -51,7 +51,11 @@ void Player::Damage(int damage, SceneObject* WhoHit, int TypeHit) {
 
   if (Grabbed) {
     if (m_Animator) m_Animator->Rebind();
-    DropProjectileByName();
+    DropProjectile();
+    // The rebind cuts the throw clip before its LayerTopGrabOff: the grab pose ends here, or a hit
+    // between the release and that event would leave the fighter refusing kicks and rolls.
+    Grabbed = false;
+    if (m_Animator) m_Animator->SetLayerWeight(2, 0.0f);
   }
 
   if (m_ThirdPersonController) m_ThirdPersonController->CanMove = false;
@@ -83,8 +87,9 @@ bool Player::HumanScored(const SceneObject* WhoHit) const {
   if (!WhoHit) return false;
   if (const auto* p = WhoHit->GetComponent<Player>()) return p->Controlable;
   // A prop remembers who threw it last; the knock-out is that fighter's.
-  if (SceneObject* thrower = ThrowerOf(*WhoHit))
-    if (const auto* p = thrower->GetComponent<Player>()) return p->Controlable;
+  if (const auto* prop = WhoHit->GetComponent<HitPhysic>())
+    if (SceneObject* thrower = prop->HittedCharacter.get())
+      if (const auto* p = thrower->GetComponent<Player>()) return p->Controlable;
   return false;
 }
 
@@ -139,20 +144,6 @@ void Player::LastLifeLost() {
   world().Remove(object(), 4.0f);
 }
 
-// --- calls into the props ---
-
-SceneObject* Player::ThrowerOf(const SceneObject& prop) const {
-  const Registry& reg = world().registry();
-  for (auto& c : prop.components())
-    if (const TypeInfo* t = reg.TypeOf(*c); t && t->name == "HitPhysic")
-      if (const FieldInfo* f = t->FindField("HittedCharacter")) return f->get(*c).object;
-  return nullptr;
-}
-
-void Player::DropProjectileByName() {
-  world().registry().Invoke(*this, "DropProjectile");
-}
-
 // --- impulses on the body bone ---
 
 void Player::ImpulseBody(SceneObject* WhoHit) {
@@ -198,7 +189,7 @@ void Player::RagdollOn() {
   if (m_Animator) m_Animator->setEnabled(false);
   ragdollOn_ = true;
   StartRoutine(RagdolledDelay());
-  DropProjectileByName();
+  DropProjectile();
 }
 
 void Player::RagdollOff() {

@@ -1,5 +1,7 @@
 #include "hazards/dynamite.h"
 
+#include "hazards/hit_physic.h"
+
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
@@ -23,11 +25,8 @@ Routine Dynamite::ExplodeDelay() {
 }
 
 bool Dynamite::BulletFlag() const {
-  const Registry& reg = world().registry();
-  for (auto& c : object().components())
-    if (const TypeInfo* t = reg.TypeOf(*c); t && t->name == "HitPhysic")
-      if (const FieldInfo* f = t->FindField("Bullet")) return f->get(*c).b;
-  return false;
+  const auto* prop = object().GetComponent<HitPhysic>();
+  return prop && prop->Bullet;
 }
 
 void Dynamite::OnCollisionEnter(const Collision& /*collision*/) {

@@ -5,6 +5,7 @@
 #include "hazards/debris_off.h"
 #include "hazards/die_trigger.h"
 #include "hazards/dynamite.h"
+#include "hazards/explosion.h"
 #include "hazards/hit_physic.h"
 #include "hazards/items.h"
 #include "hazards/level_bounds.h"
@@ -17,6 +18,7 @@ namespace ka {
 void RegisterHazardTypes(Registry& registry) {
   registry.Add<Dynamite>("Dynamite");
   registry.Add<Slowmo>("Slowmo");
+  registry.Add<Explosion>("Explosion");
   registry.Add<HitPhysic>("HitPhysic");
   registry.Add<Props_Break>("Props_Break");
   registry.Add<DebrisOff>("DebrisOff");
