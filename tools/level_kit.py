@@ -1,6 +1,7 @@
 # Pieces shared by the level generators (gen_test_arena.py, and every arena): geometry helpers,
 # cameras, the head-up display and the touch controls. A generator builds its own ground, props and
 # fighters and takes the rest from here, so every level gets the same HUD and controls.
+import math
 import os
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'assets') + '/'
@@ -181,3 +182,71 @@ def portal_fx_template():
         {"type": "ParticleEffect", "Preset": "Portal", "PlayOnAwake": True},
         {"type": "SoundSource", "Clip": "portal", "PlayOnEnable": True, "Spatial": True},
         {"type": "RemoveAfter", "Seconds": 2.0}]}
+
+
+# --- props and hazards -----------------------------------------------------------------------
+# Placements of the templates written by gen_prop_templates.py. Each returns a list of scene
+# objects to add to the level. Positions are the object's base on the ground (y of the floor top).
+
+def _place(template, name, pos, yaw=0, overrides=None, scale=None):
+    o = {"template": template, "name": name, "position": list(pos), "rotation": [0, yaw, 0]}
+    if overrides: o["overrides"] = overrides
+    if scale: o["scale"] = list(scale)
+    return o
+
+
+def crate(name, pos, yaw=0):
+    """A wooden crate to pick up and throw (0.7 m cube; breaks into planks on a fighter)."""
+    return [_place("prop_crate", name, [pos[0], pos[1] + 0.36, pos[2]], yaw)]
+
+
+def barrel(name, pos, yaw=0):
+    """A heavy metal barrel to pick up and throw (never breaks, knocks back 1.5 times harder)."""
+    return [_place("prop_barrel", name, [pos[0], pos[1] + 0.49, pos[2]], yaw)]
+
+
+def fence(name, pos, yaw=0):
+    """A 2 m fence section that flying props and blasts break."""
+    return [_place("prop_fence", name, pos, yaw)]
+
+
+def vase(name, pos, yaw=0):
+    """A clay vase that blows, flying props and blasts break; AI fighters go for it."""
+    return [_place("prop_vase", name, pos, yaw)]
+
+
+def medkit(name, pos, respawn=20):
+    """A medkit (+30 health) that comes back `respawn` seconds after it is taken."""
+    ov = {"": {"Items": {"TimeToRespawn": respawn}}} if respawn != 20 else None
+    return [_place("prop_medkit", name, pos, overrides=ov)]
+
+
+def water(name, center, size):
+    """A water surface at `center` (its y is the surface) of `size` = [x, z] metres."""
+    return [_place("prop_water", name, center, scale=[size[0], 1, size[1]])]
+
+
+def kill_volume(name, center, size):
+    """A kill volume box of `size` = [x, y, z] around `center` (below a drop-off edge)."""
+    return [_place("prop_kill_volume", name, center, scale=size)]
+
+
+def car(name, loop, speed=6, start=0):
+    """A car driving the closed loop of ground points `loop` (at least two) at `speed` m/s; the
+    waypoints are placed as a group "<name> Loop" beside it (ids "<name>_w<i>")."""
+    key = name.lower().replace(" ", "_")
+    ids = ["%s_w%d" % (key, i) for i in range(len(loop))]
+    group = {"name": name + " Loop", "children": [
+        {"name": "W%d" % i, "id": ids[i], "position": list(p)} for i, p in enumerate(loop)]}
+    a, b = loop[start % len(loop)], loop[(start + 1) % len(loop)]
+    yaw = math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
+    c = _place("prop_car", name, a, yaw, overrides={"": {"CarLoopMover": {
+        "Waypoints": ["@" + i for i in ids], "Speed": speed, "StartWaypoint": (start + 1) % len(loop)}}})
+    return [group, c]
+
+
+def level_bounds(put_back_props=False, margin=50, depth_margin=20):
+    """The level's out-of-bounds net: fighters that leave the box around the level's geometry are
+    knocked out, loose bodies removed (or put back). One per level."""
+    return [{"name": "LevelBounds", "components": [{"type": "LevelBounds", "AutoBounds": True, "Margin": margin,
+             "DepthMargin": depth_margin, "PutBackProps": put_back_props}]}]
