@@ -11,10 +11,23 @@
 #include "platform/data/registry.h"
 #include "platform/input/input_system.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/physics/physics_body.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/follow_camera_rig.h"
 
 namespace ka {
+
+namespace {
+
+/// Dead, or lying as a ragdoll: from the knock-out until the fighter stands up, the ragdoll's bones
+/// are physical, while `Ragdolled` itself only comes half a second later.
+bool IsKnockedOut(ka::Player& p) {
+  if (p.Dead || p.Ragdolled) return true;
+  PhysicsBody* body = p.BodyBone();
+  return body && !body->isKinematic();
+}
+
+}  // namespace
 
 void Spawner::Start() {
   ShuffleSpawners(SpawnPoint);
@@ -31,7 +44,7 @@ void Spawner::Update() {
   // Respawning a knocked-out fighter would cut across its own respawn and leave it a ragdoll for
   // good; a second press during a respawn would start another.
   if (auto* p = Player->GetComponent<ka::Player>())
-    if (p->Dead || p->Ragdolled) return;
+    if (IsKnockedOut(*p)) return;
   if (IsRespawning(Player.get())) return;
   Spawn(Player.get());
 }
