@@ -11,6 +11,7 @@
 #include "hazards/slowmo.h"
 #include "locomotion/third_person_controller.h"
 #include "match/game_manager.h"
+#include "match/match_record.h"
 #include "match/spawner.h"
 #include "platform/anim/animation_graph.h"
 #include "platform/core/world.h"
@@ -97,6 +98,7 @@ void Player::Death(SceneObject* WhoHit, int TypeHit) {
   if (Dead) return;
   Dead = true;
   HP = 0;
+  world().ensureSystem<MatchRecord>().KnockOut(*this, WhoHit, TypeHit);
   RagdollOn();
 
   if (TypeHit == 3)
