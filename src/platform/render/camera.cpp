@@ -1,5 +1,6 @@
 #include "platform/render/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/scene_object.h"
@@ -10,6 +11,7 @@ namespace ka {
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
   t.Field("FieldOfView", &Camera::FieldOfView)
+      .Field("MinHorizontalFieldOfView", &Camera::MinHorizontalFieldOfView)
       .Field("Near", &Camera::Near)
       .Field("Far", &Camera::Far)
       .Field("ClearMode", &Camera::ClearMode)
@@ -19,8 +21,17 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
       .Field("SkyBottom", &Camera::SkyBottom);
 }
 
+float Camera::VerticalFieldOfView(float aspect) const {
+  float v = std::clamp(FieldOfView, 1.0f, 170.0f);
+  if (!(aspect > 0) || !(MinHorizontalFieldOfView > 0)) return v;
+  float h = std::min(MinHorizontalFieldOfView, 170.0f);
+  float needed = 2 * std::atan(std::tan(h * 0.5f * kDeg2Rad) / aspect) * kRad2Deg;
+  // A tall portrait window would otherwise ask for nearly 180 degrees.
+  return std::max(v, std::min(needed, 125.0f));
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-  return render::Perspective(FieldOfView, aspect, Near, Far);
+  return render::Perspective(VerticalFieldOfView(aspect), aspect, Near, Far);
 }
 
 Mat4 Camera::ViewMatrix() const {

@@ -179,7 +179,7 @@ void RenderSystem::BuildFrame(FrameData& f, Vec2 size) {
     f.hasCamera = true;
     f.cameraPosition = cam->object().position();
     f.cameraRotation = cam->object().rotation();
-    f.fieldOfView = cam->FieldOfView;
+    f.fieldOfView = cam->VerticalFieldOfView(aspect);
     f.nearPlane = std::max(0.001f, cam->Near);
     f.farPlane = std::max(f.nearPlane + 0.01f, cam->Far);
     f.skyClear = cam->ClearMode != "Color";
@@ -250,6 +250,16 @@ void RenderSystem::BuildFrame(FrameData& f, Vec2 size) {
   };
   std::vector<Bucket> buckets;
   std::vector<TransparentItem> transparent;
+  // Fighters a follow camera has come close to are drawn see-through instead of being clipped.
+  std::vector<std::pair<const SceneObject*, float>> fades;
+  for (FollowCameraRig* rig : rigs_.Sorted())
+    if (rig->isActiveAndEnabled() && rig->FadeModel && rig->modelAlpha() < 0.999f)
+      fades.emplace_back(rig->FadeModel.get(), rig->modelAlpha());
+  auto fadeOf = [&](const SceneObject& o) {
+    for (auto& [root, alpha] : fades)
+      if (&o == root || o.IsChildOf(*root)) return alpha;
+    return 1.0f;
+  };
   for (MeshRenderer* r : renderers_.Sorted()) {
     if (!r->isActiveAndEnabled()) continue;
     if (r->cachedMesh_ != r->Mesh || r->cachedMeshVersion_ != meshes_.version()) {
@@ -270,6 +280,18 @@ void RenderSystem::BuildFrame(FrameData& f, Vec2 size) {
         Scale(r->localHalfExtents(), {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)})
             .Length();
     ResolvedMaterial rm = r->Resolved();
+    if (!fades.empty()) {
+      if (float alpha = fadeOf(o); alpha < 1) {
+        rm.color.a *= alpha;
+        if (!rm.transparent) {
+          rm.transparent = true;
+          rm.srcBlend = BlendFactor::SrcAlpha;
+          rm.dstBlend = BlendFactor::OneMinusSrcAlpha;
+          // Depth writes stay on so the faded model's own parts still hide each other.
+          rm.zWrite = true;
+        }
+      }
+    }
     bool inView = camFrustum.SphereVisible(centre, radius);
     bool casts = f.shadows && r->CastShadows && !rm.transparent &&
                  shadowFrustum.SphereVisible(centre, radius);

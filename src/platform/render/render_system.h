@@ -102,11 +102,13 @@ struct CameraCastQuery {
   float maxDistance = 0;
   float radius = 0;
   int layerMask = -1;
-  const SceneObject* ignoreRoot = nullptr;  ///< colliders under this root never stop the camera
-  std::string ignoreTag;                    ///< nor colliders on objects with this tag
-  bool ignoreMovingBodies = true;           ///< nor colliders that move with a body
+  const SceneObject* ignoreRoot = nullptr;   ///< colliders under this root never stop the camera
+  const SceneObject* ignoreModel = nullptr;  ///< nor those under this one (the followed fighter)
+  std::string ignoreTag;                     ///< nor colliders on objects with this tag
+  bool ignoreMovingBodies = true;            ///< nor colliders that move with a body
 };
-/// Returns true with the distance of the first blocking surface along the sweep.
+/// Returns true with how far the sphere's centre travels along the sweep before it touches the
+/// first blocking surface.
 using CameraCast = std::function<bool(const CameraCastQuery&, float& hitDistance)>;
 
 struct RenderStats {
