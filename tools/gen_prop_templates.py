@@ -82,30 +82,32 @@ def scenery(name, comment, solid_size, solid_center, trigger_size, look, pieces,
             "children": look + [broken(pieces)]}
 
 
-# A fence section, 2 m wide: flying props and blasts break it, blows do not.
+# A fence section, 2 m wide and chest high: flying props and blasts break it, blows do not.
 fence = scenery(
     "Fence", "A fence section: breaks under flying props and blasts.",
-    [2.0, 1.0, 0.16], [0, 0.5, 0], [2.1, 1.1, 0.4],
-    [mesh("PostL", "box", "Wood", pos=[-0.95, 0.55, 0], scale=[0.14, 1.1, 0.14], color=WOOD_DARK),
-     mesh("PostR", "box", "Wood", pos=[0.95, 0.55, 0], scale=[0.14, 1.1, 0.14], color=WOOD_DARK),
-     mesh("RailTop", "box", "Wood", pos=[0, 0.8, 0], scale=[2.0, 0.14, 0.08], color=WOOD),
-     mesh("RailBottom", "box", "Wood", pos=[0, 0.35, 0], scale=[2.0, 0.14, 0.08], color=WOOD)] +
-    [mesh("Picket%d" % i, "box", "Wood", pos=[-0.7 + 0.35 * i, 0.5, 0.06], scale=[0.16, 0.9, 0.04], color=WOOD)
+    [2.0, 1.3, 0.16], [0, 0.65, 0], [2.1, 1.45, 0.4],
+    [mesh("PostL", "box", "Wood", pos=[-0.95, 0.7, 0], scale=[0.14, 1.4, 0.14], color=WOOD_DARK),
+     mesh("PostR", "box", "Wood", pos=[0.95, 0.7, 0], scale=[0.14, 1.4, 0.14], color=WOOD_DARK),
+     mesh("RailTop", "box", "Wood", pos=[0, 1.05, 0], scale=[2.0, 0.14, 0.08], color=WOOD),
+     mesh("RailBottom", "box", "Wood", pos=[0, 0.45, 0], scale=[2.0, 0.14, 0.08], color=WOOD)] +
+    [mesh("Picket%d" % i, "box", "Wood", pos=[-0.7 + 0.35 * i, 0.65, 0.06], scale=[0.16, 1.2, 0.04], color=WOOD)
      for i in range(5)],
-    [piece("Rail%d" % i, [0, 0.35 + 0.45 * i, 0], [1.9, 0.14, 0.08], "Wood", WOOD, mass=1.5) for i in range(2)] +
-    [piece("Picket%d" % i, [-0.7 + 0.7 * i, 0.5, 0.06], [0.16, 0.9, 0.04], "Wood", WOOD, mass=1.0) for i in range(3)],
+    [piece("Rail%d" % i, [0, 0.45 + 0.6 * i, 0], [1.9, 0.14, 0.08], "Wood", WOOD, mass=1.5) for i in range(2)] +
+    [piece("Picket%d" % i, [-0.7 + 0.7 * i, 0.65, 0.06], [0.16, 1.2, 0.04], "Wood", WOOD, mass=1.0) for i in range(3)],
     by_punch=False, need_break=False)
 
-# A vase on a plinth height: a blow breaks it too, and AI fighters go for it.
+# A tall floor vase (an amphora reaching a fighter's fists): a blow breaks it too, and AI
+# fighters go for it.
 VASE = [0.85, 0.45, 0.3]
 vase = scenery(
     "Vase", "A clay vase: breaks under blows, flying props and blasts; AI fighters smash it.",
-    [0.5, 0.9, 0.5], [0, 0.45, 0], [0.7, 1.0, 0.7],
-    [mesh("Body", "sphere", "Stone", pos=[0, 0.35, 0], scale=[0.55, 0.6, 0.55], color=VASE),
-     mesh("Neck", "cylinder", "Stone", pos=[0, 0.72, 0], scale=[0.24, 0.22, 0.24], color=VASE),
-     mesh("Lip", "cylinder", "Stone", pos=[0, 0.85, 0], scale=[0.32, 0.05, 0.32], color=[0.7, 0.35, 0.22])],
-    [piece("Shard%d" % i, [0.12 * ((i % 3) - 1), 0.2 + 0.2 * (i // 3), 0.1 * ((i % 2) * 2 - 1)], [0.2, 0.16, 0.06],
-           "Stone", VASE, mass=1.0, rot=[0, 40 * i, 20 * i]) for i in range(6)],
+    [0.6, 1.25, 0.6], [0, 0.62, 0], [0.8, 1.35, 0.8],
+    [mesh("Foot", "cylinder", "Stone", pos=[0, 0.08, 0], scale=[0.36, 0.16, 0.36], color=[0.7, 0.35, 0.22]),
+     mesh("Body", "sphere", "Stone", pos=[0, 0.58, 0], scale=[0.7, 0.95, 0.7], color=VASE),
+     mesh("Neck", "cylinder", "Stone", pos=[0, 1.08, 0], scale=[0.3, 0.3, 0.3], color=VASE),
+     mesh("Lip", "cylinder", "Stone", pos=[0, 1.24, 0], scale=[0.4, 0.06, 0.4], color=[0.7, 0.35, 0.22])],
+    [piece("Shard%d" % i, [0.15 * ((i % 3) - 1), 0.25 + 0.3 * (i // 3), 0.12 * ((i % 2) * 2 - 1)], [0.24, 0.2, 0.07],
+           "Stone", VASE, mass=1.0, rot=[0, 40 * i, 20 * i]) for i in range(8)],
     by_punch=True, need_break=True)
 
 # A medkit: a trigger tagged "Medkit"; the model hides for 20 s once taken.
@@ -131,13 +133,14 @@ splash = {
         {"type": "SoundSource", "Clip": "splash", "PlayOnEnable": True, "Spatial": True},
         {"type": "RemoveAfter", "Seconds": 2.0}]}
 
-# A water surface 1 x 1 (placements scale it): the trigger reaches 1 m below the surface and a
-# little above it, so a hip bone wading in or falling in meets it.
+# A water surface 1 x 1 (placements scale it): the trigger reaches 1.1 m below and above the
+# surface, so the hip bone of a fighter wading into a shallow pond meets it as well as a ragdoll's
+# falling in.
 water = {
     "comment": "A water surface, 1 x 1 before scaling: a living fighter's hip bone entering it splashes.",
     "name": "Water", "layer": "Water",
     "components": [
-        {"type": "BoxCollider", "IsTrigger": True, "Size": [1, 1.3, 1], "Center": [0, -0.5, 0]},
+        {"type": "BoxCollider", "IsTrigger": True, "Size": [1, 2.2, 1], "Navigation": False},
         {"type": "WaterTrigger", "Splash": {"template": "water_splash"}}],
     "children": [{"name": "Surface", "scale": [1, 0.02, 1], "components": [
         {"type": "MeshRenderer", "Mesh": "box", "Material": "Water", "CastShadows": False}]}]}

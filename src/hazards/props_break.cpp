@@ -1,7 +1,7 @@
 #include "hazards/props_break.h"
 
-#include <string_view>
-
+#include "fighters/hit_box_dmg.h"
+#include "hazards/explosion.h"
 #include "hazards/hit_physic.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
@@ -10,14 +10,6 @@
 namespace ka {
 
 namespace {
-// Blasts and hit boxes belong to the fighting code, which builds on this one; they are known here
-// by their registered names.
-bool Carries(const SceneObject& o, std::string_view type) {
-  for (auto& c : o.components())
-    if (c->typeName() == type) return true;
-  return false;
-}
-
 bool IsBullet(const SceneObject& o) {
   auto* hit = o.GetComponent<HitPhysic>();
   return hit && hit->Bullet;
@@ -37,14 +29,15 @@ bool EitherObject(Collider* c, SceneObject* o, F&& test) {
 
 void Props_Break::OnTriggerEnter(Collider& other) {
   if (EitherObject(&other, &other.object(), [&](const SceneObject& o) {
-        return IsBullet(o) || Carries(o, "Explosion") || (BreakByPunch && Carries(o, "HitBoxDmg"));
+        return IsBullet(o) || o.GetComponent<Explosion>() ||
+               (BreakByPunch && o.GetComponent<HitBoxDmg>());
       }))
     BreakProp();
 }
 
 void Props_Break::OnCollisionEnter(const Collision& collision) {
   if (EitherObject(collision.collider, collision.object, [&](const SceneObject& o) {
-        return IsBullet(o) || (BreakByPunch && Carries(o, "HitBoxDmg"));
+        return IsBullet(o) || (BreakByPunch && o.GetComponent<HitBoxDmg>());
       }))
     BreakProp();
 }
