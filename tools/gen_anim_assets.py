@@ -439,8 +439,15 @@ def limb(name, length, thickness, material, color):
     return part(name, "capsule", material, color, (0, -length / 2, 0), (thickness, length / 2 + thickness / 4, thickness))
 
 
+# The blows, blasts, pads and cars push the body bone with fixed impulses tuned for a light ragdoll
+# of about 20 kg in all; the bone masses below keep a human's proportions (64 in all) and are
+# scaled down to that total, or a kick would barely make a fighter stumble.
+RAGDOLL_MASS_SCALE = 20 / 64
+
+
 def bone(obj, pos, mass, collider, joint=None, children=(), tag=None, enabled=False):
-    comps = [{"type": "PhysicsBody", "Mass": mass, "IsKinematic": True, "UseGravity": False}]
+    comps = [{"type": "PhysicsBody", "Mass": round(mass * RAGDOLL_MASS_SCALE, 4), "IsKinematic": True,
+              "UseGravity": False}]
     c = dict(collider)
     c["enabled"] = enabled
     comps.append(c)

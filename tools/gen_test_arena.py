@@ -46,6 +46,12 @@ objects=cameras()+[
    {"template":"fighter_ai","name":"AI Viking","position":[0,0,9],"rotation":[0,180,0],"overrides":{"":{"Player":{"CharSelect":4}}}}]},
  hud(),
  touch_controls(),
+ # Slow motion needs the post-effect volume (its tint) and the object tagged "SlowMoSnd".
+ {"name":"PostEffects","components":[{"type":"PostEffectVolume"}]},
+ {"name":"SlowMoSnd","tag":"SlowMoSnd","components":[{"type":"SoundSource","Clip":"slowmo","Volume":0.8}]},
+ {"name":"Dynamite","children":[
+   {"template":"dynamite","name":"Dynamite 1","position":[1.5,0.2,1]},
+   {"template":"dynamite","name":"Dynamite 2","position":[-5,0.2,-3],"rotation":[0,40,0]}]},
 ]
 json.dump({"comment":"A walkable test arena: floor, walls, ramps, steps, a ledge, one human and three AI fighters standing still.","objects":objects},
           open(A+'scenes/test_arena.json','w'),indent=1)
