@@ -177,23 +177,6 @@ void Player::BonePhysicOff() {
   }
 }
 
-// --- frame work shared with the later frame update: displays and the camera follow point ---
-
-void Player::Update() {
-  HpBarUpd();
-  StaminaBarUpd();
-  LivesBarUpd();
-  if (!(Controlable && PcControls) && CharacterUI) {
-    if (Ragdoll* body = At(RagdollBones, 5))
-      CharacterUI->setPosition(body->object().position() + Vec3{0, 1.4f, 0});
-  }
-}
-
-void Player::FixedUpdate() {
-  if (CameraRoot && CamTarget)
-    CameraRoot->setPosition(CamTarget->position() + Vec3{0, cameraHeight, 0});
-}
-
 // --- layer fades and movement modes ---
 
 Routine Player::LayerWeight(int Layer, float targetWeight, float duration) {
@@ -371,6 +354,15 @@ void Player::Reflect(TypeBuilder<Player>& t) {
       .Op("HpFix", &P::HpFix)
       .Op("TakeMedkit", &P::TakeMedkit)
       .Op("PlayerRespawn", &P::PlayerRespawn);
+  // grab and throw
+  t.Op("Grab", &P::Grab)
+      .Op("ThrowAnim", &P::ThrowAnim)
+      .Op("ThrowProjectile", &P::ThrowProjectile)
+      .Op("DropProjectile", &P::DropProjectile);
+  // frame update: the hold timer of the attack input (the on-screen attack control drives it)
+  t.Op("HeavyAtackTimerRunning", &P::HeavyAtackTimerRunning)
+      .Op("HeavyAtackTimerStart", &P::HeavyAtackTimerStart)
+      .Op("HeavyAtackTimerReset", &P::HeavyAtackTimerReset);
 }
 
 void KillCoins::Start() {
@@ -381,11 +373,6 @@ void KillCoins::Start() {
 void KillCoins::Reflect(TypeBuilder<KillCoins>& t) {
   t.Field("TimeToDest", &KillCoins::TimeToDest).Field("CoinText", &KillCoins::CoinText);
 }
-  // grab and throw
-  t.Op("Grab", &P::Grab)
-      .Op("ThrowAnim", &P::ThrowAnim)
-      .Op("ThrowProjectile", &P::ThrowProjectile)
-      .Op("DropProjectile", &P::DropProjectile);
 
 void CharacterCollision::Reflect(TypeBuilder<CharacterCollision>& t) {
   t.Field("PlayerRoot", &CharacterCollision::PlayerRoot);

@@ -24,6 +24,7 @@ class Ragdoll;
 class PhysicsBody;
 class Text;
 class Image;
+class InputSystem;
 
 class Player : public Component {
  public:
@@ -141,6 +142,12 @@ class Player : public Component {
   void HeavyAtackTimerRunning();
   void HeavyAtackTimerStart();
   void HeavyAtackTimerReset();
+  /// Medkits the fighter touches heal it (once per take).
+  void OnTriggerEnter(Collider& other) override;
+  /// An AI fighter forgets a grabbable object that leaves its reach while it holds nothing.
+  void OnTriggerExit(Collider& other) override;
+  /// Gives a captured cursor back.
+  void OnDestroy() override;
 
   // --- attacks, stamina and hit-box switches (player_attack.cpp) ---
   void Punch();
@@ -222,6 +229,17 @@ class Player : public Component {
   Routine ContinuousSpeculativeDelay(Ref<SceneObject> projectile);
   // -- frame update (player_update.cpp) --
   int ModelCount() const { return static_cast<int>(Characters.size()); }
+  /// Step 3 of the frame for the human in keyboard mode: mouse and gamepad bindings.
+  void PointerBindings(InputSystem& in);
+  /// The gamepad's pause button, and the pause when the window loses the focus.
+  void PauseControls(InputSystem& in);
+  /// Keyboard mode: the mouse is captured while playing and free on the pause and result
+  /// screens and after a focus loss.
+  void CursorCapture(InputSystem& in);
+  bool cursorCaptured_ = false;
+  /// The focus was lost and the mouse not yet taken back (by resuming or clicking the game).
+  bool focusAway_ = false;
+  bool pausedBefore_ = false;
   /// The controller's designer sprint speed, restored by `NormalWalk`.
   float normalSprintSpeed_ = 0;
 };
