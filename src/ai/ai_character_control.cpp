@@ -4,6 +4,8 @@
 
 #include "fighters/character_init.h"
 #include "fighters/player.h"
+#include "hazards/hit_physic.h"
+#include "hazards/props_break.h"
 #include "locomotion/third_person_controller.h"
 #include "platform/anim/animation_graph.h"
 #include "platform/core/world.h"
@@ -37,6 +39,7 @@ void AICharacterControl::Awake() {
   animIDSpeed_ = AnimationGraph::StringToHash("Speed");
   animIDMotionSpeed_ = AnimationGraph::StringToHash("MotionSpeed");
   animIDPunch_ = AnimationGraph::StringToHash("Punch");
+  // Prop contacts skip colliders on the layer of the fighters' ragdoll bones.
   ragdollLayer_ = world().LayerFromName("Ragdoll");
 }
 
@@ -158,8 +161,7 @@ Player* AICharacterControl::OtherFighter(const Collider& c) const {
 }
 
 bool AICharacterControl::IsPropCollider(const Collider& c) const {
-  (void)c;
-  return false;
+  return c.object().GetComponent<HitPhysic>() && c.object().layer() != ragdollLayer_;
 }
 
 void AICharacterControl::ContactStay(Collider& other) {
@@ -178,6 +180,7 @@ void AICharacterControl::ContactStay(Collider& other) {
       if (random.Range(0.0f, 100.0f) < 5.0f && m_Player) m_Player->Dodge();
     }
   }
+  if (auto* prop = o.GetComponent<Props_Break>(); prop && prop->NeedBreak) Atack();
 }
 
 void AICharacterControl::ContactEnter(Collider& other) {
@@ -202,6 +205,7 @@ void AICharacterControl::Grab(Collider& projectile) {
   if (!m_Player->Projectile) return;
   auto* body = m_Player->Projectile->GetComponent<PhysicsBody>();
   if (!body || body->speed() >= kGrabMaxSpeed) return;
+  m_Player->Grab();
   StartRoutine(ThrowDelay());
 }
 

@@ -397,3 +397,67 @@ TEST(AiTravel, WalksAroundAWallToItsTargetAtTheWalkingSpeed) {
 
 }  // namespace
 }  // namespace ka::testing
+
+namespace ka::testing {
+namespace {
+
+TEST(AiGrab, AnObjectMovingAtFiveIsRecordedButNotPickedUp) {
+  for (const float speed : {5.0f, 4.9f}) {
+    SCOPED_TRACE(speed);
+    AiWorld w;
+    w.Floor();
+    AiFighter a = w.Make({0, 0, 0});
+    a.object->AddComponent<NPC>();
+    SceneObject& crate = w.MakeProp({0, 0.5f, 5});
+    w.Step(10);
+    ASSERT_TRUE(a.controller->Grounded);
+    auto* body = crate.GetComponent<PhysicsBody>();
+    body->setVelocity({speed, 0, 0});
+    ASSERT_NEAR(body->speed(), speed, 1e-4f);
+    a.brain->Grab(*crate.GetComponent<Collider>());
+    EXPECT_EQ(a.player->Projectile.get(), &crate);
+    const bool picked = speed < 5.0f;
+    EXPECT_EQ(a.player->Grabbed, picked);
+    EXPECT_EQ(crate.parent() == a.grip, picked);
+  }
+}
+
+TEST(AiGrab, TheThrowDelayRunsOnWhileTheBrainIsDisabled) {
+  AiWorld w(23);
+  w.Floor();
+  AiFighter a = w.Make({0, 0, 0}, true, "AI", /*graph=*/true);
+  a.object->AddComponent<NPC>();
+  SceneObject& crate = w.MakeProp({0, 0.5f, 5});
+  w.Step(10);
+  a.brain->Grab(*crate.GetComponent<Collider>());
+  ASSERT_TRUE(a.player->Grabbed);
+  a.brain->setEnabled(false);
+  // 0.5 to 3 s of delay, then the throw clip releases the crate.
+  bool released = false;
+  for (int i = 0; i < 60 * 5 && !released; ++i) {
+    w.Step();
+    released = !crate.IsChildOf(*a.object);
+  }
+  EXPECT_TRUE(released);
+  EXPECT_FALSE(a.player->Projectile);
+}
+
+TEST(AiGrab, TheThrowDelayEndsWhenTheFighterIsDeactivated) {
+  AiWorld w(23);
+  w.Floor();
+  AiFighter a = w.Make({0, 0, 0}, true, "AI", /*graph=*/true);
+  a.object->AddComponent<NPC>();
+  SceneObject& crate = w.MakeProp({0, 0.5f, 5});
+  w.Step(10);
+  a.brain->Grab(*crate.GetComponent<Collider>());
+  ASSERT_TRUE(a.player->Grabbed);
+  w.Step(20);  // into the carrying pose
+  ASSERT_TRUE(a.graph->IsState(2, "Grab"));
+  a.object->SetActive(false);
+  w.Step(60 * 4);
+  EXPECT_FALSE(a.graph->GetTrigger("Throw"));
+  EXPECT_TRUE(crate.IsChildOf(*a.object));
+}
+
+}  // namespace
+}  // namespace ka::testing

@@ -9,6 +9,7 @@
 #include "fighters/player.h"
 #include "game_registry.h"
 #include "locomotion/third_person_controller.h"
+#include "platform/anim/animation_graph.h"
 #include "platform/core/world.h"
 #include "platform/input/control_input.h"
 #include "platform/nav/nav_agent.h"
@@ -29,7 +30,9 @@ struct AiFighter {
   CapsuleMover* mover = nullptr;
   NavAgent* agent = nullptr;
   AICharacterControl* brain = nullptr;
-  SceneObject* aim = nullptr;  ///< the model's aim point (TargetForEnemy)
+  AnimationGraph* graph = nullptr;
+  SceneObject* grip = nullptr;  ///< where held objects sit
+  SceneObject* aim = nullptr;   ///< the model's aim point (TargetForEnemy)
   Collider* aimCollider = nullptr;
   SceneObject* contact = nullptr;  ///< the contact volume
   Collider* capsule = nullptr;     ///< the collider that carries the fighter's Player
@@ -54,7 +57,10 @@ class AiWorld {
   void BuildNav() { tw->ensureSystem<NavSystem>().Rebuild(); }
 
   /// An AI fighter (or, with `ai` false, a fighter without brain) standing at `position`.
-  AiFighter Make(Vec3 position, bool ai = true, const std::string& name = "AI") {
+  /// With `graph`, the fighter carries the game's animation graph, so its clips end its actions
+  /// and raise their events.
+  AiFighter Make(Vec3 position, bool ai = true, const std::string& name = "AI",
+                 bool graph = false) {
     AiFighter f;
     SceneObject& o = tw.Make(name);
     o.setLayer(o.world().LayerFromName("Player"));
@@ -71,13 +77,22 @@ class AiWorld {
     aimCol->IsTrigger = true;
     aimCol->Radius = 0.12f;
     aim.AddComponent<TargetForEnemy>();
-    model.AddComponent<CharacterInit>()->TargetForEnemy = &aim;
+    SceneObject& grip = tw.Make("GrabPoint", &model);
+    grip.setLocalPosition({0.3f, 1.0f, 0.3f});
+    auto* init = model.AddComponent<CharacterInit>();
+    init->TargetForEnemy = &aim;
+    init->GrabPoint = &grip;
+    f.grip = &grip;
     f.aim = &aim;
     f.aimCollider = aimCol;
 
     f.player = o.AddComponent<Player>();
     f.player->Controlable = !ai;
     f.player->Characters.emplace_back(&model);
+    if (graph) {
+      f.graph = o.AddComponent<AnimationGraph>();
+      f.graph->Controller = "fighter";
+    }
     o.AddComponent<ControlInput>();
     f.mover = o.AddComponent<CapsuleMover>();
     f.mover->Radius = 0.3f;
@@ -105,6 +120,18 @@ class AiWorld {
     contact.AddComponent<AIContactVolume>();
     f.contact = &contact;
     return f;
+  }
+
+  /// A loose object fighters can pick up, resting at `at`.
+  SceneObject& MakeProp(Vec3 at) {
+    SceneObject& p = tw.Make("Crate");
+    p.setLayer(p.world().LayerFromName("Props"));
+    p.setPosition(at);
+    auto* body = p.AddComponent<PhysicsBody>();
+    body->UseGravity = false;
+    p.AddComponent<BoxCollider>()->Size = {0.5f, 0.5f, 0.5f};
+    p.AddComponent<Grabbed>();
+    return p;
   }
 
   SceneObject& MakeCheckpoint(Vec3 at, const std::string& name = "Checkpoint") {
