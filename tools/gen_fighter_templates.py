@@ -53,7 +53,8 @@ fighter={
    "Collision":"./Collision",
    "CameraRoot":"./CameraRoot",
    "cameraHeight":0.2,
-   "CharacterUI":"./CharacterUI"},
+   "CharacterUI":"./CharacterUI",
+   "KillCoins":{"template":"fighter_kill_coins"}},
   {"type":"ThirdPersonController",
    "GroundLayers":["Default","Ground"],
    "VantageCameraTarget":"./CameraRoot",
@@ -86,10 +87,19 @@ fighter={
      {"type":"CharacterCollision","PlayerRoot":"@fighter"}]},
   {"name":"CameraRoot","position":[0,1.6,0]},
   {"name":"ThrowPoint","position":[0,1.3,0.8]},
-  {"name":"CharacterUI","active":False,"position":[0,2.3,0],"children":[
-     {"name":"HP","children":[
-        {"name":"HP (2)","components":[{"type":"Image","Color":[0.9,0.2,0.2],"FillMethod":"Horizontal"}]},
-        {"name":"Lives","components":[{"type":"Text","Text":"5","FontSize":24}]}]}]},
+  # The bar over an AI fighter's head: a world-space canvas that faces the camera; Player finds
+  # "HP/HP (2)" (health fill) and "HP/Lives" (the lives count) under it.
+  {"name":"CharacterUI","active":False,"position":[0,2.3,0],"components":[
+     {"type":"Canvas","RenderMode":"WorldSpace","ReferenceResolution":[300,64],"WorldScale":0.0036,"MaxWorldScale":0.9}],"children":[
+     {"name":"HP","components":[{"type":"UiRect","AnchorMin":[0,0],"AnchorMax":[1,1],"Pivot":[0.5,0.5],"Offset":[0,0],"Size":[0,0]}],"children":[
+        {"name":"Back","components":[{"type":"UiRect","AnchorMin":[0,0.5],"AnchorMax":[0,0.5],"Pivot":[0,0.5],"Offset":[0,0],"Size":[214,38]},
+           {"type":"Image","Color":"#000000b0","Shape":"RoundedRect","Rounding":10,"RaycastTarget":False}]},
+        {"name":"HP (2)","components":[{"type":"UiRect","AnchorMin":[0,0.5],"AnchorMax":[0,0.5],"Pivot":[0,0.5],"Offset":[5,0],"Size":[204,28]},
+           {"type":"Image","Color":"#e8453c","Shape":"RoundedRect","Rounding":7,"FillMethod":"Horizontal","RaycastTarget":False}]},
+        {"name":"Heart","components":[{"type":"UiRect","AnchorMin":[1,0.5],"AnchorMax":[1,0.5],"Pivot":[0.5,0.5],"Offset":[-58,0],"Size":[46,46]},
+           {"type":"Image","Color":"#ff5a6e","Shape":"Heart","RaycastTarget":False}]},
+        {"name":"Lives","components":[{"type":"UiRect","AnchorMin":[1,0.5],"AnchorMax":[1,0.5],"Pivot":[1,0.5],"Offset":[0,0],"Size":[34,60]},
+           {"type":"Text","Text":"5","FontSize":40,"Alignment":"MiddleRight","Color":"#ffffff","OutlineColor":"#000000c0"}]}]}]},
   {"name":"Effects","children":[
      {"name":"RunDust","active":False,"position":[0,0.05,-0.2],"components":[ps("RunDust","RunDust",Loop=True)]},
      {"name":"HitPoint","position":[0,1.3,0.45]},
@@ -111,3 +121,12 @@ json.dump(oneshot("Landing",[{"type":"SoundSource","Clip":"landing","PlayOnEnabl
 json.dump(oneshot("DodgeSound",[{"type":"SoundSource","Clip":"dodge","PlayOnEnable":True,"Spatial":True}],1.0),open(A+'templates/fighter_dodge_sound.json','w'),indent=1)
 json.dump(oneshot("HitFx",[{"type":"ParticleEffect","Preset":"HitSparks","PlayOnAwake":True},{"type":"SoundSource","Clip":"punch","PlayOnEnable":True,"Spatial":True}],1.5),open(A+'templates/fighter_hit_fx.json','w'),indent=1)
 json.dump(oneshot("KnockOutFx",[{"type":"ParticleEffect","Preset":"Blast","PlayOnAwake":True,"Scale":0.6}],2.5),open(A+'templates/fighter_knockout_fx.json','w'),indent=1)
+# The "+40" that rises over an AI fighter the human knocked out for good.
+json.dump({"name":"KillCoins","components":[
+    {"type":"Canvas","RenderMode":"WorldSpace","ReferenceResolution":[320,120],"WorldScale":0.006},
+    {"type":"KillCoins","TimeToDest":1.5,"CoinText":"./Label"},
+    {"type":"SoundSource","Clip":"coin","PlayOnEnable":True,"Spatial":True}],
+  "children":[{"name":"Label","components":[
+    {"type":"UiRect","AnchorMin":[0,0],"AnchorMax":[1,1]},
+    {"type":"Text","Text":"+40","FontSize":84,"Color":[1,0.84,0.2,1],"OutlineColor":[0.25,0.15,0,1]}]}]},
+  open(A+'templates/fighter_kill_coins.json','w'),indent=1)
