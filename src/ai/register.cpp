@@ -2,6 +2,7 @@
 
 #include "ai/ai_character_control.h"
 #include "ai/ai_contact_volume.h"
+#include "ai/autopilot.h"
 #include "platform/data/registry.h"
 
 namespace ka {
@@ -11,5 +12,6 @@ void RegisterAiTypes(Registry& registry) {
   registry.Add<TargetForEnemy>("TargetForEnemy");
   registry.Add<NPC>("NPC");
   registry.Add<AIContactVolume>("AIContactVolume");
+  registry.Add<Autopilot>("Autopilot");
 }
 }  // namespace ka

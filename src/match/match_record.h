@@ -55,6 +55,8 @@ class MatchRecord : public Subsystem {
 
   const std::vector<KnockOutEntry>& knockOuts() const { return knockOuts_; }
   const std::vector<MatchAnomaly>& anomalies() const { return anomalies_; }
+  /// The loaded scene is a level (it has a match manager).
+  bool hasMatch() const { return static_cast<bool>(manager_); }
   /// "win", "lose", or "" while the match runs.
   const std::string& result() const { return result_; }
   /// Game clock when the result was given.

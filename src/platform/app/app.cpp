@@ -143,6 +143,8 @@ const std::vector<OptionSpec>& OptionTable() {
        [](AppOptions& o, std::string_view v, std::string& e) {
          return Count(v, 0, UINT64_MAX, "a whole number", o.seed, e);
        }},
+      {"--autopilot", nullptr, "the human fighter plays itself (a match runs to its result)",
+       [](AppOptions& o, std::string_view, std::string&) { return o.autopilot = true; }},
       {"--touch", nullptr, "touch mode: on-screen controls instead of keyboard and mouse",
        [](AppOptions& o, std::string_view, std::string&) { return o.touch = true; }},
       {"--data-dir", "DIR", "where saves, settings and the log live",
@@ -270,13 +272,21 @@ std::string RunHeadless(World& world, const AppOptions& options, const AppHooks&
   }
   auto start = std::chrono::steady_clock::now();
   int ran = 0;
-  for (; ran < frames && !world.app().quitRequested; ++ran) world.Step(options.dt);
+  while (ran < frames && !world.app().quitRequested) {
+    world.Step(options.dt);
+    ++ran;
+    if (hooks.finished && hooks.finished(world)) break;
+  }
   auto end = std::chrono::steady_clock::now();
   double ms = std::chrono::duration<double, std::milli>(end - start).count();
+  // The line depends on the seed alone, so two runs can be compared byte for byte; the wall
+  // clock goes to its own line on the error stream.
+  std::cerr << "wall time: " << (ran ? ms / ran : 0.0) << " ms per frame over " << ran << " frames"
+            << std::endl;
   std::ostringstream out;
   out << "{\"scene\": \"" << world.scenes().activeName() << "\", \"frames\": " << ran
       << ", \"simulated_seconds\": " << ran * static_cast<double>(options.dt)
-      << ", \"wall_ms_per_frame\": " << (ran ? ms / ran : 0.0) << ", \"seed\": " << options.seed;
+      << ", \"seconds_per_frame\": " << options.dt << ", \"seed\": " << options.seed;
   if (hooks.summarize) {
     std::string extra = hooks.summarize(world);
     if (!extra.empty()) out << ", " << extra;

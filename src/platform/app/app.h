@@ -27,6 +27,8 @@ struct AppOptions {
   std::string screenshot;
   std::string inputScript;
   int width = 1280, height = 720;
+  /// The human fighter plays itself (the game installs its autopilot).
+  bool autopilot = false;
   /// Options given on the command line, in order (for the warnings and the log's first line).
   std::vector<std::string> given;
 };
@@ -49,6 +51,8 @@ struct AppHooks {
   std::function<void(World&, const AppOptions&)> configure;
   /// Extra members of the headless summary line, as `"key": value, ...` (may be empty).
   std::function<std::string(World&)> summarize;
+  /// Headless: asked after every frame; true ends the run early (a match that has its result).
+  std::function<bool(World&)> finished;
 };
 
 /// Parses the command line ("--opt value" or "--opt=value"); false with a one-line message in
