@@ -121,10 +121,10 @@ medkit = {
     "children": [{"name": "Model", "position": [0, 0.5, 0], "components": [{"type": "Rotator", "DegreesPerSecond": [0, 90, 0]}],
                   "children": [
                       mesh("Case", "box", "Plastic", scale=[0.55, 0.4, 0.3], color=[0.95, 0.95, 0.95]),
-                      mesh("CrossH", "box", "Glow", pos=[0, 0, 0.16], scale=[0.32, 0.1, 0.02], color=[0.9, 0.1, 0.1]),
-                      mesh("CrossV", "box", "Glow", pos=[0, 0, 0.16], scale=[0.1, 0.32, 0.02], color=[0.9, 0.1, 0.1]),
-                      mesh("CrossHBack", "box", "Glow", pos=[0, 0, -0.16], scale=[0.32, 0.1, 0.02], color=[0.9, 0.1, 0.1]),
-                      mesh("CrossVBack", "box", "Glow", pos=[0, 0, -0.16], scale=[0.1, 0.32, 0.02], color=[0.9, 0.1, 0.1])]}]}
+                      mesh("CrossH", "box", "Plastic", pos=[0, 0, 0.16], scale=[0.32, 0.1, 0.02], color=[0.9, 0.1, 0.1]),
+                      mesh("CrossV", "box", "Plastic", pos=[0, 0, 0.16], scale=[0.1, 0.32, 0.02], color=[0.9, 0.1, 0.1]),
+                      mesh("CrossHBack", "box", "Plastic", pos=[0, 0, -0.16], scale=[0.32, 0.1, 0.02], color=[0.9, 0.1, 0.1]),
+                      mesh("CrossVBack", "box", "Plastic", pos=[0, 0, -0.16], scale=[0.1, 0.32, 0.02], color=[0.9, 0.1, 0.1])]}]}
 
 splash = {
     "comment": "The splash of a fighter landing in water; removes itself.",

@@ -32,7 +32,7 @@ props=(kit.crate("Crate 1",[2,0,0])+kit.crate("Crate 2",[-2,0,1],yaw=20)+kit.cra
        kit.vase("Vase 1",[-3,0,3.5])+kit.vase("Vase 2",[6,0,1])+
        kit.medkit("Medkit 1",[-6,0,0])+kit.medkit("Medkit 2",[14,0,-4])+
        kit.water("Pond",[-14,0.12,-3],[6,6])+
-       kit.kill_volume("EdgeKillVolume",[31,-9,0],[20,4,40])+
+       kit.kill_volume("EdgeKillVolume",[31,-4,0],[20,5,40])+
        kit.car("Car",[[-17,0,-17],[-6,0,-17],[-6,0,-12.5],[-17,0,-12.5]],speed=5)+
        kit.level_bounds())
 
