@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/audio/audio_system.h"
@@ -91,6 +92,17 @@ WindowResult RunWindow(World& world, const WindowOptions& options, std::string* 
   world.app().headless = false;
   InputSystem& input = world.ensureSystem<InputSystem>();
   RenderSystem& renderer = world.ensureSystem<RenderSystem>();
+  // The picture quality ("auto", "low", "high"; auto goes by the GPU): the saved setting
+  // "RenderQuality", or KNOCKABOUT_QUALITY for one run.
+  auto quality = [&](const std::string& q, const std::string& from) {
+    if (q == "auto" || q == "low" || q == "high")
+      renderer.settings().quality = q;
+    else
+      world.log().Write(from + ": \"" + q + "\" is not auto, low or high; ignored");
+  };
+  if (auto* prefs = world.system<PrefsStore>(); prefs && prefs->HasKey("RenderQuality"))
+    quality(prefs->GetString("RenderQuality"), "Setting RenderQuality");
+  if (const char* q = std::getenv("KNOCKABOUT_QUALITY"); q && *q) quality(q, "KNOCKABOUT_QUALITY");
   renderer.AttachWindow(&window);
   input.setScreenSize(window.drawableSize());
   if (options.touch) input.setPreferTouch(true);

@@ -144,6 +144,19 @@ void RenderSystem::Render(World& world) {
       window_ = nullptr;  // draw nothing more rather than fail every frame
       return;
     }
+    appliedQuality_.clear();
+  }
+  if (appliedQuality_ != settings_.quality) {
+    appliedQuality_ = settings_.quality;
+    bool software = IsSoftwareRasteriser(gl_->rendererName());
+    highQuality_ = settings_.quality == "high" || (settings_.quality != "low" && !software);
+    gl_->SetHighQuality(highQuality_);
+    world.log().Write("Renderer: " + gl_->rendererName() + "; " +
+                      (highQuality_ ? "filtered shadows and 4x multisampling"
+                                    : "the cheap path (one shadow sample, no multisampling)") +
+                      (settings_.quality == "auto"
+                           ? (software ? " for a software rasteriser" : " for a GPU")
+                           : " as the setting asks"));
   }
   RenderStats s;
   gl_->Draw(frame_, meshes_, size, s);
@@ -405,6 +418,7 @@ void RenderSystem::BuildFrame(FrameData& f, Vec2 size) {
       quad(bl + right * inset + up * inset, (w - 2 * inset) * v, h - 2 * inset, b->FillColor);
   }
   for (WorldText* t : texts_.Sorted()) {
+    if (settings_.worldTextByUi) break;
     if (!t->isActiveAndEnabled() || t->Text.empty()) continue;
     const SceneObject& o = t->object();
     if (!camFrustum.SphereVisible(o.position(), t->Size * static_cast<float>(t->Text.size())))

@@ -31,6 +31,12 @@ struct RenderSettings {
   bool shadows = true;
   /// Post pass (vignette, chromatic aberration).
   bool postEffects = true;
+  /// World texts are drawn by the UI through its font atlas (every language), not as the
+  /// renderer's own ASCII strokes. The UI system sets this while it exists.
+  bool worldTextByUi = false;
+  /// "auto" picks "high" (filtered shadows, 4x multisampling) on a real GPU and "low" (today's
+  /// cheap path) on a software rasteriser, from the GL renderer string; "low" or "high" force it.
+  std::string quality = "auto";
 };
 
 /// One instance of a mesh.
@@ -143,6 +149,8 @@ class RenderSystem : public Subsystem {
   /// The window whose GL context is current while Render runs (none when headless).
   void AttachWindow(Window* window);
   Window* window() const { return window_; }
+  /// Whether frames are drawn on the high-quality path (known once the first frame was drawn).
+  bool highQuality() const { return highQuality_; }
   /// Figures of the last drawn frame.
   const RenderStats& stats() const { return stats_; }
 
@@ -163,6 +171,9 @@ class RenderSystem : public Subsystem {
   void Track(FollowCameraRig* r);
   void Untrack(FollowCameraRig* r);
 
+  /// The enabled world texts, in creation order (the UI draws them when worldTextByUi is set).
+  const std::vector<WorldText*>& worldTexts() { return texts_.Sorted(); }
+
   /// Says once in the log that a renderer names an unknown mesh or material.
   void WarnOnce(const std::string& what);
 
@@ -176,6 +187,8 @@ class RenderSystem : public Subsystem {
   MaterialLibrary materials_;
   Window* window_ = nullptr;
   std::unique_ptr<GlRenderer> gl_;
+  bool highQuality_ = false;
+  std::string appliedQuality_;
   FrameData frame_;
   RenderStats stats_;
   std::vector<std::string> warned_;

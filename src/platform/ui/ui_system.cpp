@@ -5,6 +5,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/imgui_overlay.h"
 #include "platform/ui/ui_widget.h"
@@ -90,7 +91,7 @@ void UiSystem::RemoveCanvas(Canvas& canvas) {
 SceneObject* UiSystem::HitTest(Vec2 position) const {
   for (size_t i = nodes_.size(); i-- > 0;) {
     const Node& n = nodes_[i];
-    if (!n.rect.Contains(position)) continue;
+    if (n.inWorld || !n.rect.Contains(position)) continue;
     if (n.handlesPointers) return n.object;
     for (uint32_t k = 0; k < n.widgetCount; ++k) {
       UiWidget* w = widgets_[n.firstWidget + k];
@@ -228,7 +229,8 @@ void UiSystem::ReadInput() {
   mouseOverUi_ = !captured && HitTest(mouse_) != nullptr;
 }
 
-void UiSystem::BeginFrame(World&) {
+void UiSystem::BeginFrame(World& world) {
+  if (auto* rs = world.system<RenderSystem>()) rs->settings().worldTextByUi = true;
   Layout();
   DropStaleOwners();
   ReadInput();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/app/app.h"
+#include "platform/app/register_platform.h"
 #include "platform/core/demo_components.h"
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
@@ -63,7 +64,7 @@ int RunProgram(std::vector<std::string> args) {
   std::vector<char*> argv{const_cast<char*>("knockabout")};
   for (auto& a : args) argv.push_back(a.data());
   AppHooks hooks;
-  hooks.registerTypes = RegisterEngineTypes;
+  hooks.registerTypes = RegisterPlatformTypes;
   return RunApp(static_cast<int>(argv.size()), argv.data(), hooks);
 }
 
@@ -239,7 +240,7 @@ TEST(Program, TheLogStartsWithTheVersionAndKeepsThePreviousRun) {
 }
 
 TEST(Headless, DemoSceneRunsAndSummarises) {
-  testing::TestWorld tw;
+  testing::TestWorld tw{RegisterPlatformTypes};
   ASSERT_TRUE(tw->scenes().LoadNow("demo").ok);
   AppOptions o;
   o.seconds = 3;
