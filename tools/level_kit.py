@@ -25,32 +25,71 @@ def rect(amin, amax, pivot, off, size):
 
 def cameras(follow="@human/CameraRoot"):
     """The sun, the main camera and the follow camera "PlayerFollowCamera" on the human."""
+    fighter = follow.split("/")[0]
     return [
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "DirectionalLight"}]},
         {"name": "Main Camera", "id": "main_camera", "tag": "MainCamera", "position": [0, 3, -6],
          "components": [{"type": "Camera"}]},
+        # Backed into a wall the camera rises over the shoulder rather than closer than
+        # MinDistance; when even that has no room the fighter fades instead of being cut open.
         {"name": "PlayerFollowCamera", "components": [{"type": "FollowCameraRig", "Follow": follow, "Camera": "@main_camera",
-            "CameraDistance": 4, "ShoulderOffset": [0.6, 0.2, 0], "BodyDamping": [0.1, 0.3, 0.2], "IgnoreTag": "Hittable"}]},
+            "CameraDistance": 4, "ShoulderOffset": [0.6, 0.2, 0], "BodyDamping": [0.1, 0.3, 0.2], "IgnoreTag": "Hittable",
+            "MinDistance": 1.2, "FloorClearance": 0.35, "FadeModel": fighter}]},
     ]
 
 
 # --- head-up display -------------------------------------------------------------------------
 # The human's overrides name these ids: "hud" (PlayerUI), "hp_fill", "stamina_fill", "lives".
+# Laid out against 1920x1080 from the top-left corner, inside a margin that keeps it clear of
+# rounded corners and notches in both orientations; the canvas scales it with the window (about
+# half size at 800x600, double at 4K).
 
-def _bar(name, id_, y, color):
-    return {"name": name, "components": [rect([0, 1], [0, 1], [0, 1], [40, y], [420, 34]),
-              {"type": "Image", "Color": "#000000a0", "Shape": "RoundedRect", "Rounding": 10, "RaycastTarget": False}],
-            "children": [{"name": "Fill", "id": id_, "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-8, -8]),
-              {"type": "Image", "Color": color, "Shape": "RoundedRect", "Rounding": 8, "FillMethod": "Horizontal", "RaycastTarget": False}]}]}
+HUD_MARGIN = 44
+
+
+def _plus_icon(name, pos, size, color):
+    """A health cross: a white disc with a red plus."""
+    bar = lambda n, w, h: {"name": n, "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [w, h]),
+        {"type": "Image", "Color": color, "Shape": "RoundedRect", "Rounding": 3, "RaycastTarget": False}]}
+    return {"name": name, "components": [rect([0, 0.5], [0, 0.5], [0.5, 0.5], pos, [size, size]),
+              {"type": "Image", "Color": "#ffffff", "Shape": "Circle", "RaycastTarget": False}],
+            "children": [bar("Vertical", size * 0.24, size * 0.66), bar("Horizontal", size * 0.66, size * 0.24)]}
+
+
+def _icon(name, shape, pos, size, color, back="#000000a0"):
+    return {"name": name, "components": [rect([0, 0.5], [0, 0.5], [0.5, 0.5], pos, [size, size]),
+              {"type": "Image", "Color": back, "Shape": "Circle", "RaycastTarget": False}],
+            "children": [{"name": "Glyph", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-14, -14]),
+              {"type": "Image", "Color": color, "Shape": shape, "Thickness": 6, "RaycastTarget": False}]}]}
+
+
+def _bar(name, id_, y, color, icon):
+    """A labelled bar: its icon, the bar (its "Fill" child carries `id_`) and the number it shows."""
+    x0 = HUD_MARGIN + 34
+    return {"name": name, "components": [rect([0, 1], [0, 1], [0, 0.5], [0, y], [700, 64])], "children": [
+        icon,
+        {"name": "Bar", "components": [rect([0, 0.5], [0, 0.5], [0, 0.5], [x0 + 46, 0], [470, 44]),
+            {"type": "Image", "Color": "#000000b0", "Shape": "RoundedRect", "Rounding": 12, "RaycastTarget": False}],
+         "children": [{"name": "Fill", "id": id_, "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-10, -10]),
+            {"type": "Image", "Color": color, "Shape": "RoundedRect", "Rounding": 8, "FillMethod": "Horizontal", "RaycastTarget": False}]}]},
+        {"name": "Value", "components": [rect([0, 0.5], [0, 0.5], [0, 0.5], [x0 + 530, 0], [130, 60]),
+            {"type": "Text", "Text": "100", "FontSize": 40, "Alignment": "MiddleLeft", "Color": "#ffffff", "OutlineColor": "#000000c0"},
+            {"type": "FillText", "Source": "@" + id_, "Scale": 100}]}]}
 
 
 def hud():
+    m = HUD_MARGIN
     return {"name": "HUD", "components": [{"type": "Canvas", "ReferenceResolution": [1920, 1080], "SortOrder": 0}], "children": [
         {"name": "PlayerHUD", "id": "hud", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])], "children": [
-            _bar("Health", "hp_fill", -40, "#e0403a"),
-            _bar("Stamina", "stamina_fill", -84, "#f2c230"),
-            {"name": "Lives", "id": "lives", "components": [rect([0, 1], [0, 1], [0, 1], [40, -128], [300, 50]),
-                {"type": "Text", "Text": "5", "FontSize": 40, "Alignment": "MiddleLeft", "Color": "#ffffff"}]}]}]}
+            _bar("Health", "hp_fill", -m - 32, "#e8453c", _plus_icon("Icon", [m + 34, 0], 64, "#e8453c")),
+            _bar("Stamina", "stamina_fill", -m - 108, "#f2c230", _icon("Icon", "Fist", [m + 34, 0], 64, "#f2c230")),
+            {"name": "Lives", "components": [rect([0, 1], [0, 1], [0, 0.5], [m, -m - 190], [400, 72])], "children": [
+                {"name": "Heart", "components": [rect([0, 0.5], [0, 0.5], [0.5, 0.5], [34, 0], [68, 68]),
+                    {"type": "Image", "Color": "#ff4d5e", "Shape": "Heart", "RaycastTarget": False}]},
+                {"name": "Times", "components": [rect([0, 0.5], [0, 0.5], [0, 0.5], [80, -2], [40, 60]),
+                    {"type": "Text", "Text": "x", "FontSize": 40, "Alignment": "MiddleCenter", "Color": "#ffffffd0", "OutlineColor": "#000000c0"}]},
+                {"name": "Count", "id": "lives", "components": [rect([0, 0.5], [0, 0.5], [0, 0.5], [122, 0], [200, 72]),
+                    {"type": "Text", "Text": "5", "FontSize": 60, "Alignment": "MiddleLeft", "Color": "#ffffff", "OutlineColor": "#000000c0"}]}]}]}]}
 
 
 def human_overrides():
