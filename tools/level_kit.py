@@ -94,29 +94,60 @@ def hud():
 
 def human_overrides():
     """The Player and ForCamRotate overrides that bind the human fighter to the HUD and controls."""
-    return {"": {"Player": {"PlayerUI": "@hud", "Controls": "@touch", "HPBar": "@hp_fill", "StaminaBar": "@stamina_fill", "LivesBar": "@lives"},
+    return {"": {"Player": {"PlayerUI": "@hud", "Controls": "@touch", "UseBtn": "@use_btn", "HPBar": "@hp_fill", "StaminaBar": "@stamina_fill", "LivesBar": "@lives"},
                  "ForCamRotate": {"rotatingPanel": ["@camera_panel"]}}}
 
 
 # --- touch controls --------------------------------------------------------------------------
-# Shown only in touch mode (Player.ControlsInit); "touch" is the group, "camera_panel" the drag panel.
+# Shown only in touch mode (Player.ControlsInit); "touch" is the group, "camera_panel" the drag
+# panel, "use_btn" the use/throw button that the grab zone shows while something is in reach. The
+# joystick sits at the bottom left, the fight buttons around the attack button at the bottom right
+# (the pause button is the match screens'). Positions and sizes are reference pixels of a
+# 1920 x 1080 canvas that scales with the window; the cluster stays within 520 of the right edge
+# and the joystick within 380 of the left, so they keep apart also in a tall portrait window
+# (1080 x 2400: a canvas 966 wide).
 
-def _hold(name, pos, size, alpha, target, call):
-    return {"name": name, "components": [rect([1, 0], [1, 0], [0.5, 0.5], pos, size),
-        {"type": "Image", "Color": "#ffffff%s" % alpha, "Shape": "Circle"},
-        {"type": "HoldButton", "OnPressTargets": [target], "OnPressCalls": [call], "OnPressArgs": ["true"],
-         "OnReleaseTargets": [target], "OnReleaseCalls": [call], "OnReleaseArgs": ["false"]}]}
+def _touch_button(name, pos, size, color, icon, press, release=(), id_=None, active=True):
+    """A round button at `pos` from the bottom-right corner. `press` and `release` list the
+    (target, "Type.Operation", argument) bindings of its HoldButton: a press acts at once."""
+    def lists(prefix, calls):
+        return {prefix + "Targets": [t for t, _, _ in calls], prefix + "Calls": [c for _, c, _ in calls],
+                prefix + "Args": [a for _, _, a in calls]}
+    hold = {"type": "HoldButton"}
+    hold.update(lists("OnPress", press))
+    if release: hold.update(lists("OnRelease", release))
+    o = {"name": name, "components": [rect([1, 0], [1, 0], [0.5, 0.5], pos, [size, size]),
+        {"type": "Image", "Color": color, "Shape": "Circle"}, hold], "children": [
+        {"name": "Ring", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+            {"type": "Image", "Color": "#ffffffa0", "Shape": "Ring", "Thickness": 6, "RaycastTarget": False}]},
+        {"name": "Icon", "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [size * 0.52, size * 0.52]),
+            {"type": "Image", "Color": "#ffffff", "Shape": icon, "RaycastTarget": False}]}]}
+    if id_: o["id"] = id_
+    if not active: o["active"] = False
+    return o
 
 
 def touch_controls(human="@human"):
+    """Joystick, camera drag panel and the fight buttons: attack (a tap punches, a hold of 0.5 s
+    is the heavy attack), dodge, jump, sprint and use/throw."""
     return {"name": "TouchControls", "id": "touch", "components": [{"type": "Canvas", "ReferenceResolution": [1920, 1080], "SortOrder": 1}], "children": [
         {"name": "CameraPanel", "id": "camera_panel", "components": [rect([0.4, 0], [1, 0.85], [0.5, 0.5], [0, 0], [0, 0]),
             {"type": "Image", "Color": "#ffffff00", "RaycastTarget": True}, {"type": "Rotation_Panel"}]},
-        {"name": "Joystick", "components": [rect([0, 0], [0, 0], [0.5, 0.5], [260, 260], [320, 320]),
+        {"name": "Joystick", "components": [rect([0, 0], [0, 0], [0.5, 0.5], [230, 230], [300, 300]),
             {"type": "Image", "Color": "#ffffff30", "Shape": "Circle", "RaycastTarget": True},
             {"type": "Joystick", "Control": human}]},
-        _hold("JumpButton", [-200, 200], [170, 170], "50", human, "ControlInput.JumpInput"),
-        _hold("SprintButton", [-400, 140], [140, 140], "40", human, "ControlInput.SprintInput"),
+        _touch_button("AttackButton", [-210, 210], 230, "#e0483ad0", "Fist",
+                      press=[(human, "Player.HeavyAtackTimerStart", "")],
+                      release=[(human, "Player.Punch", ""), (human, "Player.HeavyAtackTimerReset", "")]),
+        _touch_button("JumpButton", [-450, 140], 140, "#2f9be8c0", "ArrowUp",
+                      press=[(human, "ControlInput.JumpInput", "true")],
+                      release=[(human, "ControlInput.JumpInput", "false")]),
+        _touch_button("DodgeButton", [-430, 360], 140, "#7a5ce0c0", "Roll", press=[(human, "Player.Dodge", "")]),
+        _touch_button("SprintButton", [-200, 460], 130, "#f2a830c0", "Sprint",
+                      press=[(human, "ControlInput.SprintInput", "true")],
+                      release=[(human, "ControlInput.SprintInput", "false")]),
+        _touch_button("UseButton", [-410, 570], 130, "#34c46ec8", "Hand", press=[(human, "Player.Grab", "")],
+                      id_="use_btn", active=False),
     ]}
 
 
