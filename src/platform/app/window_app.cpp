@@ -12,6 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
 #include "platform/input/input_system.h"
+#include "platform/input/player_input.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render_system.h"
 #include "platform/render/window.h"
@@ -91,6 +92,8 @@ WindowResult RunWindow(World& world, const WindowOptions& options, std::string* 
   // From here on components may assume a window; the renderer draws into its context.
   world.app().headless = false;
   InputSystem& input = world.ensureSystem<InputSystem>();
+  // The player's own bindings apply to the game in a window; tests and headless runs read none.
+  input.setUserBindingsPath(UserBindingsPath());
   RenderSystem& renderer = world.ensureSystem<RenderSystem>();
   // The picture quality ("auto", "low", "high"; auto goes by the GPU): the saved setting
   // "RenderQuality", or KNOCKABOUT_QUALITY for one run.
