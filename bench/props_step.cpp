@@ -31,7 +31,7 @@ constexpr float kStep = 0.02f;
 
 struct PropsArena {
   testing::TestWorld tw{RegisterAllTypes, 7};
-  std::vector<PhysicsBody*> loose;
+  std::vector<Ref<PhysicsBody>> loose;
   bool ok = false;
 
   explicit PropsArena(bool withProps) {
@@ -46,16 +46,17 @@ struct PropsArena {
       for (int i = 0; i < kProps; ++i) {
         const Vec3 at{r.Range(-17.0f, 17.0f), r.Range(1.0f, 6.0f), r.Range(-17.0f, 17.0f)};
         if (SceneObject* o = tw->scenes().Spawn(i % 3 == 2 ? "prop_barrel" : "prop_crate", at, {}))
-          if (auto* b = o->GetComponent<PhysicsBody>()) loose.push_back(b);
+          if (auto* b = o->GetComponent<PhysicsBody>()) loose.emplace_back(b);
       }
       for (int i = 0; i < kBrokenCrates; ++i) {
         SceneObject* o = tw->scenes().Spawn("prop_crate", {-8.0f + 4.0f * i, 3, -6}, {});
         auto* hit = o ? o->GetComponent<HitPhysic>() : nullptr;
         if (!hit) return;
+        // Kept for the whole run: the benchmark measures pieces in flight, not their removal.
+        hit->BreakObj->GetComponent<DebrisOff>()->TimeToDest = 1e6f;
         for (auto& piece : hit->Debris) {
-          // Kept for the whole run: the benchmark measures pieces in flight, not their removal.
           piece->object().GetComponent<DebrisOff>()->TimeToDest = 1e6f;
-          loose.push_back(piece.get());
+          loose.push_back(piece);
         }
         hit->BreakThis();
       }
@@ -68,7 +69,10 @@ struct PropsArena {
   /// Throws every body at rest (or all of them) back into the air.
   void Toss(bool all) {
     Random& r = tw->random();
-    for (PhysicsBody* b : loose) {
+    for (auto& ref : loose) {
+      // Crates that broke on a fighter are out of the game; their planks fly on.
+      PhysicsBody* b = ref.get();
+      if (!b || !b->isActiveAndEnabled()) continue;
       if (!all && b->velocity().Length() > 1.0f) continue;
       b->setVelocity({r.Range(-4.0f, 4.0f), r.Range(4.0f, 9.0f), r.Range(-4.0f, 4.0f)});
       b->setAngularVelocity({r.Range(-3.0f, 3.0f), 0, r.Range(-3.0f, 3.0f)});
@@ -77,7 +81,10 @@ struct PropsArena {
 };
 
 void Counters(benchmark::State& state, const PropsArena& a) {
-  state.counters["bodies_in_flight"] = static_cast<double>(a.loose.size());
+  // Bodies still in play at the end (a crate that broke on a fighter has left it).
+  double live = 0;
+  for (auto& b : a.loose) live += b && b->isActiveAndEnabled() ? 1 : 0;
+  state.counters["bodies_in_play"] = live;
   state.counters["fighters"] = kFighters;
 }
 
