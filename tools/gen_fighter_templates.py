@@ -67,7 +67,8 @@ fighter={
   {"type":"ControlInput"},
   {"type":"PlayerInput","enabled":False},
   {"type":"ForCamRotate","Pivot":"./CameraRoot","TiltMax":60,"TiltMin":30,"_RotatingX":10,"smoothTime":0.1,"_mouseSensivity":60},
-  {"type":"NavAgent","Speed":2,"Radius":0.4,"Height":1.8},
+  # Stops at punching distance from its target instead of walking into the other fighter.
+  {"type":"NavAgent","Speed":2,"Radius":0.4,"Height":1.8,"StoppingDistance":0.9},
   {"type":"AICharacterControl"},
   {"type":"Slowmo"}
  ],
