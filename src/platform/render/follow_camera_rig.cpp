@@ -27,6 +27,7 @@ void FollowCameraRig::Reflect(TypeBuilder<FollowCameraRig>& t) {
       .Field("CameraRadius", &FollowCameraRig::CameraRadius)
       .Field("MinDistance", &FollowCameraRig::MinDistance)
       .Field("MaxRise", &FollowCameraRig::MaxRise)
+      .Field("MaxPitch", &FollowCameraRig::MaxPitch)
       .Field("RiseDamping", &FollowCameraRig::RiseDamping)
       .Field("FloorClearance", &FollowCameraRig::FloorClearance)
       .Field("FadeModel", &FollowCameraRig::FadeModel)
@@ -73,8 +74,11 @@ void FollowCameraRig::UpdateRig(float dt) {
   }
 
   float side = math::Clamp01(CameraSide);
-  Vec3 shoulderLocal{math::Lerp(-ShoulderOffset.x, ShoulderOffset.x, side), ShoulderOffset.y,
-                     ShoulderOffset.z};
+  // A risen camera looks down on the fighter from above his head rather than past his shoulder,
+  // so the sideways offset shrinks as it rises (by last frame's rise: the casts need the hand).
+  float sideways = hasRise_ ? 1 - math::Clamp01(rise_ / 45.0f) : 1.0f;
+  Vec3 shoulderLocal{math::Lerp(-ShoulderOffset.x, ShoulderOffset.x, side) * sideways,
+                     ShoulderOffset.y, ShoulderOffset.z};
   Vec3 hand = damped_ + tr * shoulderLocal + (tr * Vec3::Up()) * VerticalArmLength;
   float distance = std::max(0.0f, CameraDistance);
   float radius = std::max(0.0f, CameraRadius);
@@ -112,7 +116,7 @@ void FollowCameraRig::UpdateRig(float dt) {
   Vec3 forward = tr * Vec3::Forward();
   Vec3 right = tr * Vec3::Right();
   float pitch = std::asin(std::clamp(-forward.y, -1.0f, 1.0f)) * kRad2Deg;
-  float maxRise = std::clamp(85.0f - pitch, 0.0f, std::max(0.0f, MaxRise));
+  float maxRise = std::clamp(std::min(MaxPitch, 89.0f) - pitch, 0.0f, std::max(0.0f, MaxRise));
   float minDistance = std::min(std::max(0.0f, MinDistance), distance);
 
   struct Placement {
@@ -124,7 +128,9 @@ void FollowCameraRig::UpdateRig(float dt) {
     Placement p;
     p.rotation = rise > 0 ? Quat::AngleAxis(rise, right) * tr : tr;
     Vec3 back = -(p.rotation * Vec3::Forward());
-    p.distance = sweep(hand, back, distance);
+    // A risen camera stays at its minimum: a longer boom would swing it over the wall and look
+    // at the fighter from behind it.
+    p.distance = sweep(hand, back, rise > 0 ? std::max(minDistance, 0.05f) : distance);
     p.position = hand + back * p.distance;
     return p;
   };

@@ -32,8 +32,10 @@ class FollowCameraRig : public Component {
   float CameraRadius = 0.2f;
   /// Closest the camera comes to the shoulder point before it rises instead, metres.
   float MinDistance = 1.0f;
-  /// Most the boom pitches up to stay at MinDistance, degrees (the view never passes 85 down).
+  /// Most the boom pitches up to stay at MinDistance, degrees.
   float MaxRise = 120;
+  /// Steepest downward view a rise may reach, degrees.
+  float MaxPitch = 80;
   /// Seconds to ease the rise back down once the way is clear (rising is immediate).
   float RiseDamping = 0.25f;
   /// Height the camera keeps above the floor under the fighter, at every tilt.
