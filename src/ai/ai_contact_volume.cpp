@@ -1,6 +1,7 @@
 #include "ai/ai_contact_volume.h"
 
 #include "ai/ai_character_control.h"
+#include "fighters/player.h"
 #include "platform/data/registry.h"
 
 namespace ka {
@@ -19,6 +20,8 @@ void AIContactVolume::OnTriggerStay(Collider& other) {
 
 void AIContactVolume::OnTriggerExit(Collider& other) {
   if (Brain) Brain->ContactExit(other);
+  // The volume is the fighter's reach: the fighter forgets a grabbable object that leaves it.
+  if (auto* fighter = object().GetComponentInParent<Player>()) fighter->OnTriggerExit(other);
 }
 
 void AIContactVolume::Reflect(TypeBuilder<AIContactVolume>& t) {

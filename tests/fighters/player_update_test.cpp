@@ -536,6 +536,19 @@ TEST(PlayerUpdate, AnAiFighterForgetsAGrabbableObjectThatLeavesWhileItHoldsNothi
   EXPECT_EQ(ai->Projectile.get(), nullptr);
 }
 
+TEST(PlayerUpdate, AGrabbableObjectLeavingTheAiFightersReachIsForgotten) {
+  Arena a(/*pc=*/true);
+  Player* ai = a.Fighter(false);
+  SceneObject* crate = a.tw->scenes().Spawn("prop_crate", {0.8f, 0.4f, 0.8f}, {});
+  ASSERT_NE(crate, nullptr);
+  a.Frames(5, kSmallDt);
+  ai->Projectile = crate;
+  ai->object().GetComponent<AICharacterControl>()->setEnabled(false);
+  crate->setPosition({15, 0.4f, 15});
+  a.Frames(5, kSmallDt);
+  EXPECT_EQ(ai->Projectile.get(), nullptr);
+}
+
 // --- mouse capture and focus loss ---
 
 TEST(PlayerUpdate, KeyboardModeCapturesTheMouseWhilePlayingAndFreesItOnThePauseScreen) {
