@@ -74,6 +74,9 @@ void Player::Grab() {
   LayerTopGrabOn();
   if (m_Animator) m_Animator->SetTrigger("Grab");
 
+  // Held before the collider goes off: switching it off reports the trigger exits at once, and
+  // the fighter's own exit step forgets an object it does not hold.
+  Grabbed = true;
   if (auto* body = prop->GetComponent<PhysicsBody>()) body->setIsKinematic(true);
   SetCollidersEnabled(*prop, false);
   prop->SetParent(grip, false);
@@ -84,7 +87,6 @@ void Player::Grab() {
   if (hit && hit->NeedGuaranteedHit)
     if (auto* body = prop->GetComponent<PhysicsBody>()) body->setCollisionDetection(0);
 
-  Grabbed = true;
   Restart(GrabThrowSnd, 0);
 }
 

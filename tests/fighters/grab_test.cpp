@@ -320,3 +320,25 @@ TEST(Grab, UseButtonShownExactlyWhileSomethingIsInReach) {
 
 }  // namespace
 }  // namespace ka
+
+namespace ka {
+namespace {
+
+TEST(Grab, AnAiFighterKeepsWhatItGrabbedAndThrowsIt) {
+  // Switching the held collider off reports its trigger exits at once; the fighter's exit step
+  // must not forget an object it has just taken.
+  GrabArena a;
+  Player& robot = *a.ai[0];
+  a.InReach(robot, *a.crate);
+  robot.Projectile = a.crate;
+  robot.Grab();
+  ASSERT_TRUE(robot.Grabbed);
+  EXPECT_EQ(robot.Projectile.get(), a.crate);
+  a.tw.Step(3, kDt);
+  robot.ThrowProjectile();
+  EXPECT_EQ(a.crate->parent(), nullptr);
+  EXPECT_FALSE(robot.Projectile);
+}
+
+}  // namespace
+}  // namespace ka

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "arena.h"
+#include "economy/rewards.h"
+#include "economy/saved_keys.h"
 #include "fighters/hit_box_dmg.h"
 #include "fighters/ragdoll.h"
 #include "hazards/car_hit.h"
@@ -14,6 +16,7 @@
 #include "hazards/props_break.h"
 #include "platform/physics/capsule_mover.h"
 #include "platform/physics/collider.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace ka {
 namespace {
@@ -196,6 +199,33 @@ TEST(HitPhysic, AThrownCrateKnocksDownAFighterAndItsPlanksFadeAway) {
   for (auto& piece : hit->Debris) EXPECT_TRUE(piece) << "not before 2 s";
   a.tw.StepSeconds(3.5f, kDt);
   for (auto& piece : hit->Debris) EXPECT_FALSE(piece) << "gone within 5 s";
+}
+
+TEST(HitPhysic, AKnockOutWithAThrownPropPaysOnlyWhenTheHumanThrewIt) {
+  for (bool humanThrows : {true, false}) {
+    SCOPED_TRACE(humanThrows ? "human" : "AI");
+    HazardArena a;
+    PrefsStore& prefs = a.tw->ensureSystem<PrefsStore>();
+    prefs.SetInt(keys::kCoins, 500);
+    Player& thrower = humanThrows ? *a.human : *a.ai[1];
+    Player& victim = *a.ai[0];
+    a.Place(thrower, {0, 0, -6});
+    a.Place(victim, {0, 0, -3});
+    victim.HP = 5;
+    SceneObject& crate = a.Named("Crate 1");
+    crate.setPosition(thrower.object().position() + Vec3{0, 0.36f, 0.75f});
+    a.tw.Step(6, kDt);
+    thrower.Projectile = &crate;
+    thrower.Grab();
+    ASSERT_TRUE(thrower.Grabbed);
+    a.tw.Step(3, kDt);
+    // Facing the victim: a still AI fighter's controller may have turned it meanwhile.
+    thrower.object().setRotation(Quat::Identity());
+    thrower.ThrowProjectile();
+    a.tw.StepSeconds(0.6f, kDt);
+    EXPECT_TRUE(victim.Dead);
+    EXPECT_EQ(prefs.GetInt(keys::kCoins, 0), humanThrows ? 500 + rewards::KillReward : 500);
+  }
 }
 
 TEST(DebrisOff, RemovesAfterItsTimeOrARandomTwoToFiveSeconds) {

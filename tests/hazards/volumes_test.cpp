@@ -145,9 +145,11 @@ TEST(Items, AMedkitHealsOnceAndComesBackAfterItsTime) {
   a.tw.StepSeconds(0.6f, 0.05f);
   EXPECT_TRUE(items->Available());
   EXPECT_TRUE(items->ItemModel->activeSelf());
-  // And heals the next one.
+  // And heals the next one, once for all of its colliders (capsule, hip bone, contact volume).
+  h.HP = 20;
   a.Place(h, kit.position());
-  EXPECT_FLOAT_EQ(h.HP, 100.0f) << "80 + 30 clamped";
+  a.tw.Step(3, kDt);
+  EXPECT_FLOAT_EQ(h.HP, 50.0f);
   EXPECT_FALSE(items->Available());
 }
 
