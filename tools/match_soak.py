@@ -24,11 +24,13 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def play(binary, scene, seed, seconds, workdir, timeout):
+def play(binary, scene, seed, seconds, workdir, timeout, assets=None):
     data = os.path.join(workdir, "seed%d" % seed)
     os.makedirs(data, exist_ok=True)
     cmd = [binary, "--headless", "--scene", scene, "--autopilot", "--seed", str(seed),
            "--seconds", str(seconds), "--data-dir", data]
+    if assets:
+        cmd += ["--assets", assets]
     started = time.monotonic()
     try:
         p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
@@ -68,6 +70,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=600, help="time limit of a match (game seconds)")
     ap.add_argument("--jobs", type=int, default=max(1, min(4, (os.cpu_count() or 2) - 1)))
     ap.add_argument("--timeout", type=int, default=900, help="wall seconds before a run counts as hung")
+    ap.add_argument("--assets", help="the game's data folder (default: the program's own)")
     ap.add_argument("--json", help="also write every summary, one per line, to this file")
     args = ap.parse_args()
     if not os.access(args.binary, os.X_OK):
@@ -79,7 +82,8 @@ def main():
     started = time.monotonic()
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            futures = [pool.submit(play, args.binary, args.scene, s, args.seconds, workdir, args.timeout)
+            futures = [pool.submit(play, args.binary, args.scene, s, args.seconds, workdir, args.timeout,
+                                   args.assets)
                        for s in seeds]
             for i, f in enumerate(concurrent.futures.as_completed(futures), 1):
                 results.append(f.result())
