@@ -52,6 +52,7 @@ for sx in (-1, 1):
 # The central stage with two ramps (east and west) and a low rail on its open sides.
 level.append(box("Stage", [0, 0.6, 0], [10, 1.2, 8], "Cloth", color=STAGE))
 level.append(box("StageRim", [0, 1.25, 0], [10.2, 0.1, 8.2], "Cloth", color=WALL_CAP))
+STAGE_TOP = 1.3
 for sx, name in ((1, "RampEast"), (-1, "RampWest")):
     # 1.2 m up over about 4.6 m: a 15 degree slope.
     level.append(box(name, [sx * 7.2, 0.55, 0], [4.8, 0.3, 4], "Wood", rot=[0, 0, sx * 15], color=RAMP))
@@ -93,14 +94,14 @@ props = (kit.crate("Crate 1", [-4, 0, -12]) + kit.crate("Crate 2", [-3, 0, -12.9
          kit.barrel("Barrel 1", [4, 0, 13]) + kit.barrel("Barrel 2", [-10, 0, -4]) + kit.barrel("Barrel 3", [17, 0, -2]) +
          kit.fence("Fence 1", [-14.5, 0, -21.5]) + kit.fence("Fence 2", [-9.5, 0, -21.5]) +
          kit.fence("Fence 3", [5, 0, 21.5]) +
-         kit.vase("Vase 1", [-5.5, 1.2, 2.5]) + kit.vase("Vase 2", [5.5, 1.2, -2.5]) + kit.vase("Vase 3", [-16, 0, 12]) +
-         kit.medkit("Medkit 1", [0, 1.2, 0]) + kit.medkit("Medkit 2", [-21, 0, -21]) + kit.medkit("Medkit 3", [21, 0, 21]) +
+         kit.vase("Vase 1", [-4.5, STAGE_TOP, 2.5]) + kit.vase("Vase 2", [4.5, STAGE_TOP, -2.5]) + kit.vase("Vase 3", [-16, 0, 12]) +
+         kit.medkit("Medkit 1", [0, STAGE_TOP, 0]) + kit.medkit("Medkit 2", [-21, 0, -21]) + kit.medkit("Medkit 3", [21, 0, 21]) +
          kit.water("Dock", [17, 0.12, -7], [6, 5]) +
          kit.kill_volume("SeaKillVolume", [0, -9, -HALF - 14], [80, 4, 24]) +
          kit.car("Car", [[-12, 0, -10], [12, 0, -10], [12, 0, 10], [-12, 0, 10]], speed=5) +
          kit.level_bounds())
 dynamite = [{"template": "dynamite", "name": "Dynamite %d" % (i + 1), "position": p, "rotation": [0, yaw, 0]}
-            for i, (p, yaw) in enumerate([([-1.5, 1.4, 1.5], 0), ([9, 0.2, -4], 40), ([-9, 0.2, 4], 110), ([15, 0.2, 17], 70)])]
+            for i, (p, yaw) in enumerate([([-1.5, STAGE_TOP + 0.2, 1.5], 0), ([9, 0.2, -4], 40), ([-9, 0.2, 4], 110), ([15, 0.2, 17], 70)])]
 
 # Spawn points around the stage, facing the middle; more than the fighters taking part.
 spawn_points = []
@@ -111,7 +112,7 @@ for i, (x, z) in enumerate([(-18, -18), (0, -19), (18, -18), (19, 0), (18, 18), 
 # Patrol checkpoints for the AI: the corners of the plaza, the ramps and the stage.
 checkpoints = [{"name": "Checkpoint%d" % (i + 1), "position": p, "components": [{"type": "Checkpoint"}]}
                for i, p in enumerate([[-10, 0, -18], [10, 0, -18], [20, 0, -8], [20, 0, 8], [10, 0, 19], [-8, 0, 19],
-                                      [-20, 0, 8], [-20, 0, -6], [0, 1.2, 0], [-7, 0, 5], [7, 0, -5]])]
+                                      [-20, 0, 8], [-20, 0, -6], [0, STAGE_TOP, 0], [-7, 0, 5], [7, 0, -5]])]
 
 # The fighters: the human outside "Characters", five AI fighters with different models inside.
 ai_models = [("AI Ninja", 1), ("AI Robot", 3), ("AI Viking", 4), ("AI Boxer", 2), ("AI Punk", 5)]
