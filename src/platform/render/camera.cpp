@@ -12,6 +12,7 @@ namespace ka {
 void Camera::Reflect(TypeBuilder<Camera>& t) {
   t.Field("FieldOfView", &Camera::FieldOfView)
       .Field("MinHorizontalFieldOfView", &Camera::MinHorizontalFieldOfView)
+      .Field("PortraitShift", &Camera::PortraitShift)
       .Field("Near", &Camera::Near)
       .Field("Far", &Camera::Far)
       .Field("ClearMode", &Camera::ClearMode)
@@ -30,8 +31,16 @@ float Camera::VerticalFieldOfView(float aspect) const {
   return std::max(v, std::min(needed, 125.0f));
 }
 
+float Camera::LensShift(float aspect) const {
+  if (!(aspect > 0) || aspect >= 1 || !(PortraitShift > 0)) return 0;
+  return std::min(PortraitShift * (1 - aspect), 0.6f);
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-  return render::Perspective(VerticalFieldOfView(aspect), aspect, Near, Far);
+  Mat4 p = render::Perspective(VerticalFieldOfView(aspect), aspect, Near, Far);
+  // Moves every point up by the shift after the divide by w (= -z), so the view looks lower.
+  p.m[2][1] = -LensShift(aspect);
+  return p;
 }
 
 Mat4 Camera::ViewMatrix() const {

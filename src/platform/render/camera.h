@@ -26,6 +26,13 @@ class Camera : public Component {
   ka::Color SkyHorizon{0.75f, 0.85f, 0.95f, 1};
   ka::Color SkyBottom{0.35f, 0.33f, 0.3f, 1};
 
+  /// Portrait windows look lower than the view's centre (a lens shift, so less sky and more
+  /// floor around the fighter): this much of the screen's half height per unit of narrowness
+  /// below 1:1. 0: off.
+  float PortraitShift = 0.8f;
+
+  /// The lens shift for a drawable of that aspect, in normalised device units (up is positive).
+  float LensShift(float aspect) const;
   /// The vertical angle used for a drawable of that aspect (width / height), degrees.
   float VerticalFieldOfView(float aspect) const;
   /// Projection of this camera for a drawable of that aspect (width / height).

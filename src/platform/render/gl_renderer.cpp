@@ -165,6 +165,7 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
 uniform vec2 uGrid;  // columns, rows
+uniform float uLensShift;
 out vec3 vColor;
 void main() {
   int quad = gl_VertexID / 6;
@@ -174,7 +175,7 @@ void main() {
   int cols = int(uGrid.x);
   vec2 cell = vec2(float(quad - (quad / cols) * cols + cx), float(quad / cols + cy));
   vec2 p = cell / uGrid * 2.0 - 1.0;
-  float y = normalize(uRayZ + uRayX * p.x + uRayY * p.y).y;
+  float y = normalize(uRayZ + uRayX * p.x + uRayY * (p.y - uLensShift)).y;
   vColor = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uBottom, sqrt(-y));
   gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -758,6 +759,7 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
     SetColor3(g.sky, "uBottom", f.skyBottom);
     setVignette(g.sky);
     glUniform2f(glGetUniformLocation(g.sky, "uGrid"), kSkyColumns, kSkyRows);
+    glUniform1f(glGetUniformLocation(g.sky, "uLensShift"), f.lensShift);
     glBindVertexArray(g.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     stats.drawCalls++;

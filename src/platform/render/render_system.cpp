@@ -208,6 +208,8 @@ void RenderSystem::BuildFrame(FrameData& f, Vec2 size) {
   }
   f.view = render::LookView(f.cameraPosition, f.cameraRotation);
   f.projection = render::Perspective(f.fieldOfView, aspect, f.nearPlane, f.farPlane);
+  f.lensShift = cam ? cam->LensShift(aspect) : 0.0f;
+  f.projection.m[2][1] = -f.lensShift;
   f.viewProjection = f.projection * f.view;
   Vec3 camFwd = f.cameraRotation * Vec3::Forward();
   Vec3 camRight = f.cameraRotation * Vec3::Right();

@@ -75,6 +75,7 @@ struct FrameData {
   Quat cameraRotation;
   Mat4 view, projection, viewProjection;
   float fieldOfView = 60, nearPlane = 0.1f, farPlane = 500;
+  float lensShift = 0;  ///< vertical, normalised device units (portrait windows look lower)
   bool skyClear = true;
   Color clearColor, skyTop, skyHorizon, skyBottom;
 

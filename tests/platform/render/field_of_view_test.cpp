@@ -4,6 +4,7 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/register.h"
+#include "platform/render/render_math.h"
 #include "platform/render/render_system.h"
 #include "testkit/test_world.h"
 
@@ -55,6 +56,34 @@ TEST(FieldOfView, ZeroTurnsTheMinimumOffAndVeryTallWindowsAreCapped) {
   EXPECT_NEAR(cam->VerticalFieldOfView(0.2f), 125, 1e-3f);
   cam->MinHorizontalFieldOfView = 0;
   EXPECT_FLOAT_EQ(cam->VerticalFieldOfView(9.0f / 16.0f), 60);
+}
+
+}  // namespace
+}  // namespace ka
+
+namespace ka {
+namespace {
+
+TEST(FieldOfView, PortraitWindowsLookLowerSoTheFighterHasFloorAroundHim) {
+  testing::TestWorld tw{RegisterRenderTypes};
+  auto& o = tw.Make("Main Camera");
+  o.setTag("MainCamera");
+  Camera* cam = o.AddComponent<Camera>();
+  Vec3 ahead = Vec3::Forward() * 10.0f;
+  // Landscape: the view's axis is the screen's centre.
+  EXPECT_NEAR(cam->WorldToScreenPoint(ahead, {1280, 720}).y, 360, 0.01f);
+  EXPECT_FLOAT_EQ(cam->LensShift(16.0f / 9.0f), 0);
+  // Portrait: the axis sits higher, so the lower part of the screen shows what is below it.
+  float shift = cam->LensShift(720.0f / 1280.0f);
+  EXPECT_NEAR(shift, 0.8f * (1 - 0.5625f), 1e-5f);
+  EXPECT_NEAR(cam->WorldToScreenPoint(ahead, {720, 1280}).y, 640 - shift * 640, 0.05f);
+  FrameData f;
+  tw->ensureSystem<RenderSystem>().BuildFrame(f, {720, 1280});
+  EXPECT_FLOAT_EQ(f.lensShift, shift);
+  Vec4 c = render::Transform(f.viewProjection, ahead);
+  EXPECT_NEAR(c.y / c.w, shift, 1e-4f) << "the frame draws with the same shift";
+  cam->PortraitShift = 0;
+  EXPECT_NEAR(cam->WorldToScreenPoint(ahead, {720, 1280}).y, 640, 0.01f);
 }
 
 }  // namespace
