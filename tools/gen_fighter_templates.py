@@ -91,7 +91,7 @@ fighter={
   # The bar over an AI fighter's head: a world-space canvas that faces the camera; Player finds
   # "HP/HP (2)" (health fill) and "HP/Lives" (the lives count) under it.
   {"name":"CharacterUI","active":False,"position":[0,2.3,0],"components":[
-     {"type":"Canvas","RenderMode":"WorldSpace","ReferenceResolution":[300,64],"WorldScale":0.0036,"MaxWorldScale":0.9}],"children":[
+     {"type":"Canvas","RenderMode":"WorldSpace","ReferenceResolution":[300,64],"WorldScale":0.004,"MaxWorldScale":0.9}],"children":[
      {"name":"HP","components":[{"type":"UiRect","AnchorMin":[0,0],"AnchorMax":[1,1],"Pivot":[0.5,0.5],"Offset":[0,0],"Size":[0,0]}],"children":[
         {"name":"Back","components":[{"type":"UiRect","AnchorMin":[0,0.5],"AnchorMax":[0,0.5],"Pivot":[0,0.5],"Offset":[0,0],"Size":[214,38]},
            {"type":"Image","Color":"#000000b0","Shape":"RoundedRect","Rounding":10,"RaycastTarget":False}]},
@@ -100,7 +100,7 @@ fighter={
         {"name":"Heart","components":[{"type":"UiRect","AnchorMin":[1,0.5],"AnchorMax":[1,0.5],"Pivot":[0.5,0.5],"Offset":[-58,0],"Size":[46,46]},
            {"type":"Image","Color":"#ff5a6e","Shape":"Heart","RaycastTarget":False}]},
         {"name":"Lives","components":[{"type":"UiRect","AnchorMin":[1,0.5],"AnchorMax":[1,0.5],"Pivot":[1,0.5],"Offset":[0,0],"Size":[34,60]},
-           {"type":"Text","Text":"5","FontSize":40,"Alignment":"MiddleRight","Color":"#ffffff","OutlineColor":"#000000c0"}]}]}]},
+           {"type":"Text","Text":"5","FontSize":50,"Alignment":"MiddleRight","Color":"#ffffff","OutlineColor":"#000000c0"}]}]}]},
   {"name":"Effects","children":[
      {"name":"RunDust","active":False,"position":[0,0.05,-0.2],"components":[ps("RunDust","RunDust",Loop=True)]},
      {"name":"HitPoint","position":[0,1.3,0.45]},
