@@ -81,7 +81,10 @@ for i, x in enumerate(range(-20, 21, 8)):
 # The pier beyond the gap: a short jetty with a bollard, then the water far below.
 level.append(box("Jetty", [sum(GAP) / 2, -0.5, -HALF - 2.5], [GAP[1] - GAP[0], 1, 5], "Wood", color=RAMP))
 level.append(box("JettyBollard", [GAP[0] + 0.6, 0.35, -HALF - 4.4], [0.5, 0.7, 0.5], "Metal", color=[0.95, 0.78, 0.10]))
-level.append(box("Sea", [0, -12, -HALF - 30], [140, 1, 60], "Cloth", color=[0.10, 0.28, 0.42]))
+# The sea is only seen: no collider, so it neither widens the navigation mesh nor stops a fall
+# before the kill volume.
+level.append({"name": "Sea", "position": [0, -12, -HALF - 30], "scale": [140, 1, 60], "components": [
+    {"type": "MeshRenderer", "Mesh": "box", "Material": "Cloth", "Color": [0.10, 0.28, 0.42]}]})
 # Painted lanes of the car's loop around the stage.
 for i, (pos, scale) in enumerate([([0, 0.005, -10], [25.5, 0.01, 1.6]), ([0, 0.005, 10], [25.5, 0.01, 1.6]),
                                   ([-12, 0.005, 0], [1.6, 0.01, 18.4]), ([12, 0.005, 0], [1.6, 0.01, 18.4])]):
