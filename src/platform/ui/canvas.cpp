@@ -36,7 +36,8 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
       .Field("SortOrder", &Canvas::SortOrder)
       .Field("RenderMode", &Canvas::RenderMode)
       .Field("WorldScale", &Canvas::WorldScale)
-      .Field("MaxWorldScale", &Canvas::MaxWorldScale);
+      .Field("MaxWorldScale", &Canvas::MaxWorldScale)
+      .Field("MinWorldScale", &Canvas::MinWorldScale);
 }
 
 void UiScreen::Open() {

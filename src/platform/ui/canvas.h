@@ -28,6 +28,8 @@ class Canvas : public Component {
   float WorldScale = 0.005f;
   /// World space: the largest reference-to-screen scale, so a canvas near the camera stays small.
   float MaxWorldScale = 1.0f;
+  /// World space: the smallest one, so a far or small-window canvas stays readable.
+  float MinWorldScale = 0.3f;
 
   bool worldSpace() const { return RenderMode == "WorldSpace"; }
   /// Reference pixels to screen pixels for a window of `screen` pixels.

@@ -51,7 +51,8 @@ void UiSystem::LayoutWorldCanvases(std::vector<Canvas*>& roots) {
   std::stable_sort(placed.begin(), placed.end(),
                    [](const auto& a, const auto& b) { return a.second.depth > b.second.depth; });
   for (auto& [c, p] : placed) {
-    float scale = std::clamp(c->WorldScale * p.perMetre, 0.0f, std::max(0.0f, c->MaxWorldScale));
+    float most = std::max(0.0f, c->MaxWorldScale);
+    float scale = std::clamp(c->WorldScale * p.perMetre, std::min(c->MinWorldScale, most), most);
     Vec2 half = c->ReferenceResolution * (0.5f * scale);
     UiRectPx rect{p.at - half, p.at + half};
     if (scale <= 0.01f || rect.max.x < 0 || rect.max.y < 0 || rect.min.x > screen_.x ||

@@ -41,7 +41,7 @@ struct WorldUi {
 std::string WorldCanvas(const std::string& name, float z, float x = 0) {
   return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", 0, " +
          std::to_string(z) +
-         R"(], "components": [{"type": "Canvas", "RenderMode": "WorldSpace", "ReferenceResolution": [200, 50], "WorldScale": 0.005, "MaxWorldScale": 10}],
+         R"(], "components": [{"type": "Canvas", "RenderMode": "WorldSpace", "ReferenceResolution": [200, 50], "WorldScale": 0.005, "MaxWorldScale": 10, "MinWorldScale": 0}],
       "children": [{"name": "Bar", "components": [{"type": "UiRect", "AnchorMin": [0, 0], "AnchorMax": [1, 1], "Size": [0, 0]},
                                                   {"type": "Image", "RaycastTarget": true}]}]})";
 }
@@ -67,6 +67,22 @@ TEST(WorldCanvas, SitsWhereTheCameraSeesItsObjectAndShrinksWithDistance) {
   EXPECT_NEAR(right->center().x - 640, perMetre, 0.5f) << "1 m to the right at 5 m";
   // Drawn, but never in the way of a pointer.
   EXPECT_EQ(w.ui().HitTest({640, 360}), nullptr);
+}
+
+TEST(WorldCanvas, StaysBetweenItsSmallestAndLargestScale) {
+  WorldUi w;
+  std::string far = WorldCanvas("Far", 200);
+  std::string near = WorldCanvas("Near", 0.3f);
+  auto limits = [](std::string json) {
+    json.replace(json.find(R"("MaxWorldScale": 10, "MinWorldScale": 0)"), 39,
+                 R"("MaxWorldScale": 0.8, "MinWorldScale": 0.3)");
+    return json;
+  };
+  w.Load(limits(far) + "," + limits(near));
+  w.ui().BuildDrawList();
+  ASSERT_TRUE(w.Rect("Far/Bar") && w.Rect("Near/Bar"));
+  EXPECT_NEAR(w.Rect("Far/Bar")->width(), 200 * 0.3f, 0.01f) << "readable however far";
+  EXPECT_NEAR(w.Rect("Near/Bar")->width(), 200 * 0.8f, 0.01f) << "never filling the screen";
 }
 
 TEST(WorldCanvas, NumbersFollowTheirBarAndField) {
