@@ -23,15 +23,18 @@ void GrabZone::Start() {
 }
 
 void GrabZone::FixedUpdate() {
-  // Hidden before every physics step and shown again by the step's stay events, so the button is
-  // up exactly while something is in reach.
-  ShowUseButton(false);
+  // Shown by each step's stay events and hidden before the next step when none came, so the
+  // button is up exactly while something is in reach. It is not switched off and on again every
+  // step while it stays up: a press on it would be cut short.
+  if (!stayedLastStep_) ShowUseButton(false);
+  stayedLastStep_ = false;
 }
 
 void GrabZone::OnTriggerStay(Collider& other) {
   SceneObject* o = GrabbableOf(other);
   if (!o) return;
   Projectile = o;
+  stayedLastStep_ = true;
   ShowUseButton(true);
 }
 

@@ -26,6 +26,7 @@ class GrabZone : public Component {
 
  private:
   void ShowUseButton(bool on);
+  bool stayedLastStep_ = false;
 };
 
 }  // namespace ka

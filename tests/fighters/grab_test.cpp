@@ -67,6 +67,12 @@ struct GrabArena {
   SceneObject* crate = nullptr;
 };
 
+// Counts how often its object was switched off.
+struct DisableCounter : Component {
+  int disabled = 0;
+  void OnDisable() override { ++disabled; }
+};
+
 bool CollidersOn(const SceneObject& o) {
   for (Collider* c : o.GetComponents<Collider>())
     if (!c->enabled()) return false;
@@ -312,6 +318,11 @@ TEST(Grab, UseButtonShownExactlyWhileSomethingIsInReach) {
   EXPECT_FALSE(h.UseBtn->activeSelf());
   a.InReach(h, *a.crate);
   EXPECT_TRUE(h.UseBtn->activeSelf());
+  // Up for as long as the crate stays: never switched off in between, so a press on it holds.
+  auto* counter = h.UseBtn->AddComponent<DisableCounter>();
+  a.tw.Step(30, kDt);
+  EXPECT_TRUE(h.UseBtn->activeSelf());
+  EXPECT_EQ(counter->disabled, 0);
   a.crate->setPosition(h.object().position() + Vec3{0, 0.36f, -4});
   a.tw.Step(4, kDt);
   EXPECT_FALSE(h.UseBtn->activeSelf());
