@@ -18,7 +18,7 @@ namespace ka::testing {
 namespace {
 
 /// The final state of the first 10 s of "Game" with seed 7, played by the autopilot.
-constexpr uint64_t kGoldenHash = 0x212fee5f86b5be27ull;
+constexpr uint64_t kGoldenHash = 0x0508eb62ffede6a3ull;
 
 class PcControlsScope {
  public:
