@@ -276,7 +276,11 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
       .Field("PauseBtn", &G::PauseBtn)
       .Field("Music", &G::Music)
       .Field("MusicIndex", &G::MusicIndex)
-      .Field("ResultsInWinLoseScr", &G::ResultsInWinLoseScr);
+      .Field("ResultsInWinLoseScr", &G::ResultsInWinLoseScr)
+      // Found or kept by the manager itself; listed for debug printing and tools.
+      .Field("Characters", &G::Characters)
+      .Field("EnemiesRoot", &G::EnemiesRoot)
+      .Field("timerForCheckEnemy", &G::timerForCheckEnemy);
   t.Op("CheckEnemiesCount", &G::CheckEnemiesCount)
       .Op("CheckEnemiesConstantly", &G::CheckEnemiesConstantly)
       .Op("EnemyEliminated", &G::EnemyEliminated)

@@ -156,7 +156,9 @@ void Spawner::Reflect(TypeBuilder<Spawner>& t) {
       .Field("CharactersOnlevel", &S::CharactersOnlevel)
       .Field("Characters", &S::Characters)
       .Field("PortalEffect", &S::PortalEffect)
-      .Field("CameraDamping", &S::CameraDamping);
+      .Field("CameraDamping", &S::CameraDamping)
+      // Found when the spawner starts.
+      .Field("VirtualCamera", &S::VirtualCamera);
   t.Op("SpawnCharacters", &S::SpawnCharacters).Op("CameraDampingtake", &S::CameraDampingtake);
 }
 
