@@ -43,7 +43,8 @@ dynamite = {
                "everything within %g m." % (BURN_SECONDS, BLAST_RADIUS),
     "name": "Dynamite", "id": "dynamite", "layer": "Props",
     "components": [
-        {"type": "PhysicsBody", "Mass": 0.8, "AngularDrag": 0.2},
+        # Heavier than real sticks: a fist's fixed impulse would send a light charge across the arena.
+        {"type": "PhysicsBody", "Mass": 3, "AngularDrag": 0.2},
         {"type": "BoxCollider", "Size": [0.32, 0.4, 0.12]},
         {"type": "Grabbed"},
         {"type": "HitPhysic", "SpeedToBullet": 5, "NeedGuaranteedHit": True, "Breakable": False},

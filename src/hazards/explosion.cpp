@@ -1,6 +1,7 @@
 #include "hazards/explosion.h"
 
 #include "fighters/player.h"
+#include "fighters/ragdoll.h"
 #include "hazards/dynamite.h"
 #include "hazards/slowmo.h"
 #include "platform/core/world.h"
@@ -36,13 +37,26 @@ void Explosion::OnTriggerEnter(Collider& other) {
     if (fighter->HP <= 0) fighter->Death(nullptr, -1);
     fighter->RagdollOn();
     ImpulsePlayer(*fighter);
+    flung_.emplace_back(&target);
     Slowmo* slowmo = object().GetComponent<Slowmo>();
     if (fighter->Controlable && slowmo) slowmo->StartRoutine(slowmo->SlowMoDelay());
     const ka::Dynamite* charge = Dynamite ? Dynamite->GetComponent<ka::Dynamite>() : nullptr;
     if (charge && charge->PlayerTagged && slowmo) slowmo->StartRoutine(slowmo->SlowMoDelay());
   }
+  // The bones of a fighter that this blast just flung turn dynamic and enter the volume a step
+  // later; pushing each of them as a loose body too would throw the fighter three times as far
+  // (over the arena walls). A fighter already lying as a ragdoll is still pushed by its bones.
   if (auto* body = target.GetComponent<PhysicsBody>())
-    if (!body->isKinematic() && body->useGravity()) ImpulseObjects(*body);
+    if (!body->isKinematic() && body->useGravity() && !BoneOfFlungFighter(target))
+      ImpulseObjects(*body);
+}
+
+bool Explosion::BoneOfFlungFighter(const SceneObject& o) const {
+  const auto* bone = o.GetComponent<Ragdoll>();
+  if (!bone || !bone->RootController) return false;
+  for (const Ref<SceneObject>& f : flung_)
+    if (f.get() == bone->RootController.get()) return true;
+  return false;
 }
 
 Vec3 Explosion::Outward(Vec3 target) const {

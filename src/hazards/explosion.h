@@ -1,6 +1,8 @@
 #pragma once
 // The blast of a charge: a trigger volume that lives for 0.2 s after the explosion, hurting and
 // flinging every fighter that enters it and pushing loose bodies away from its centre.
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -36,6 +38,10 @@ class Explosion : public Component {
   Routine ExplosionOffDelay();
   /// Unit vector from the blast to `target`; zero when they (nearly) coincide.
   Vec3 Outward(Vec3 target) const;
+  /// A bone of a fighter this blast has already flung through its body bone.
+  bool BoneOfFlungFighter(const SceneObject& o) const;
+
+  std::vector<Ref<SceneObject>> flung_;
 };
 
 }  // namespace ka

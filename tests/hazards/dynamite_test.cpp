@@ -2,6 +2,8 @@
 // damage, pushes and slow motion, and its 0.2 s life.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "economy/saved_keys.h"
 #include "fighters/fight_rig.h"
 #include "hazards/dynamite.h"
@@ -112,6 +114,34 @@ TEST(Dynamite, FighterArrivingAfterTheBlastsLifeIsUnhurt) {
   r.tw.StepSeconds(0.3f, kDt);
   EXPECT_FLOAT_EQ(late->HP, 100.0f);
   EXPECT_FALSE(FightRig::BonesPhysical(late));
+}
+
+TEST(Dynamite, AFighterIsFlungOnceNotAgainThroughEachOfItsBones) {
+  // Standing: pushed through its body bone only. Already lying as a ragdoll (no capsule to enter
+  // the volume): pushed through its bones as loose bodies.
+  for (bool lying : {false, true}) {
+    SCOPED_TRACE(lying ? "lying" : "standing");
+    FightRig r;
+    Player* p = r.Fighter(false, {1.2f, 0, 0});
+    Charge c(r, {0, 0.2f, 0});
+    r.Settle();
+    if (lying) {
+      p->RagdollOn();
+      r.tw.StepSeconds(1.5f, kDt);
+    }
+    PhysicsBody* body = p->BodyBone();
+    const Vec3 start = body->object().position();
+    c.dynamite->TimeToExplode = 0.05f;
+    c.dynamite->Activate();
+    float top = start.y;
+    for (int i = 0; i < 90; ++i) {
+      r.tw.Step(1, kDt);
+      top = std::max(top, body->object().position().y);
+    }
+    EXPECT_GT(body->object().position().x, start.x + 0.5f) << "pushed away from the blast";
+    EXPECT_LT(top - start.y, 2.0f) << "not thrown over the arena walls";
+    EXPECT_LT(body->object().position().x, 8.0f);
+  }
 }
 
 TEST(Dynamite, BlastPushesLooseBodiesButNotKinematicOnes) {
