@@ -25,6 +25,9 @@ for m in models:
 def ps(name, preset, **kw):
     c={"type":"ParticleEffect","Preset":preset,"PlayOnAwake":False}
     c.update(kw); return c
+# The attack effects play when a blow starts, hit or miss: a faint pale swish, so that only the
+# hit effect (HitFx) shows golden sparks where a blow lands.
+SWISH={"Tint":[0.75,0.85,1,0.6],"EmissionMultiplier":0.35}
 def snd(name, clip, active=False):
     return {"name":name,"active":active,"components":[{"type":"SoundSource","Clip":clip,"PlayOnEnable":True,"Spatial":True}]}
 # Damage and kind of each hit box (a box with none of the three flags is a punch).
@@ -105,11 +108,11 @@ fighter={
      {"name":"RunDust","active":False,"position":[0,0.05,-0.2],"components":[ps("RunDust","RunDust",Loop=True)]},
      {"name":"HitPoint","position":[0,1.3,0.45]},
      {"name":"Heal","active":False,"position":[0,1,0],"components":[{"type":"ParticleEffect","Preset":"Heal","PlayOnAwake":True},{"type":"SoundSource","Clip":"heal","PlayOnEnable":True,"Spatial":True}]},
-     {"name":"PunchRight","active":False,"position":[0.25,1.35,0.7],"components":[ps("PunchRight","HitSparks",Scale=0.6,PlayOnAwake=True),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
-     {"name":"PunchLeft","active":False,"position":[-0.25,1.35,0.7],"components":[ps("PunchLeft","HitSparks",Scale=0.6,PlayOnAwake=True),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
-     {"name":"Uppercut","active":False,"position":[0,1.7,0.5],"components":[ps("Uppercut","HitSparks",Scale=0.8,PlayOnAwake=True),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
-     {"name":"JumpKick","active":False,"position":[0,1.05,0.85],"components":[ps("JumpKick","HitSparks",Scale=0.8,PlayOnAwake=True),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
-     {"name":"Kick","active":False,"position":[0,0.55,0.8],"components":[ps("Kick","HitSparks",Scale=0.7,PlayOnAwake=True),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]}]},
+     {"name":"PunchRight","active":False,"position":[0.25,1.35,0.7],"components":[ps("PunchRight","HitSparks",Scale=0.6,PlayOnAwake=True,**SWISH),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
+     {"name":"PunchLeft","active":False,"position":[-0.25,1.35,0.7],"components":[ps("PunchLeft","HitSparks",Scale=0.6,PlayOnAwake=True,**SWISH),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
+     {"name":"Uppercut","active":False,"position":[0,1.7,0.5],"components":[ps("Uppercut","HitSparks",Scale=0.8,PlayOnAwake=True,**SWISH),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
+     {"name":"JumpKick","active":False,"position":[0,1.05,0.85],"components":[ps("JumpKick","HitSparks",Scale=0.8,PlayOnAwake=True,**SWISH),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]},
+     {"name":"Kick","active":False,"position":[0,0.55,0.8],"components":[ps("Kick","HitSparks",Scale=0.7,PlayOnAwake=True,**SWISH),{"type":"SoundSource","Clip":"whoosh","PlayOnEnable":True,"Spatial":True,"Volume":0.7}]}]},
   {"name":"Sounds","children":[snd("Grab","grab"),snd("Throw","throw")]}
  ]}
 json.dump(fighter,open(A+'templates/fighter.json','w'),indent=1)
@@ -129,5 +132,5 @@ json.dump({"name":"KillCoins","components":[
     {"type":"SoundSource","Clip":"coin","PlayOnEnable":True,"Spatial":True}],
   "children":[{"name":"Label","components":[
     {"type":"UiRect","AnchorMin":[0,0],"AnchorMax":[1,1]},
-    {"type":"Text","Text":"+40","FontSize":84,"Color":[1,0.84,0.2,1],"OutlineColor":[0.25,0.15,0,1]}]}]},
+    {"type":"Text","Text":"+40","FontSize":60,"Color":[1,0.84,0.2,1],"OutlineColor":[0.25,0.15,0,1]}]}]},
   open(A+'templates/fighter_kill_coins.json','w'),indent=1)

@@ -96,7 +96,9 @@ def main():
         blast = float(os.environ.get('LOOK_BLAST', '11.3'))
         blast_shots = ['%.2f screenshot %s/%02d_blast.png' % (blast + dt, out, 12 + i)
                        for i, dt in enumerate([0, 0.15, 0.35, 0.7, 1.2, 2.0])]
-        punches, shots = [], []
+        shots = []
+        # Turn back to the viking, which has come for the player meanwhile, and punch it out.
+        punches = ['%.2f key down A' % (blast + 4.0), '%.2f key up A' % (blast + 4.2)]
         t = blast + 4.5
         for i in range(4):
             punches += ['%.2f mouse down 0' % t, '%.2f mouse up 0' % (t + 0.08)]
