@@ -124,13 +124,14 @@ void FollowCameraRig::UpdateRig(float dt) {
     Vec3 position;
     float distance;
   };
+  float level = distance;  // the boom's room at no rise, found first
   auto place = [&](float rise) {
     Placement p;
     p.rotation = rise > 0 ? Quat::AngleAxis(rise, right) * tr : tr;
     Vec3 back = -(p.rotation * Vec3::Forward());
-    // A risen camera stays at its minimum: a longer boom would swing it over the wall and look
-    // at the fighter from behind it.
-    p.distance = sweep(hand, back, rise > 0 ? std::max(minDistance, 0.05f) : distance);
+    // A risen boom is no longer than the unrisen one found room for: a longer one would swing
+    // the camera over the wall behind and look at the fighter from beyond it.
+    p.distance = sweep(hand, back, rise > 0 ? std::max(minDistance, level) : distance);
     p.position = hand + back * p.distance;
     return p;
   };
@@ -145,6 +146,7 @@ void FollowCameraRig::UpdateRig(float dt) {
   float bestScore = -1e30f;
   for (float r = 0;; r = std::min(r + kRiseStep, maxRise)) {
     Placement p = place(r);
+    if (r == 0) level = p.distance;
     if (fits(p)) {
       wanted = r;
       break;

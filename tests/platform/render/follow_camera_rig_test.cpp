@@ -428,3 +428,21 @@ TEST(FollowCameraRig, AFadedFighterIsDrawnSeeThroughAndOthersAreNot) {
 
 }  // namespace
 }  // namespace ka
+
+namespace ka {
+namespace {
+
+TEST(FollowCameraRig, LookingUpOverOpenFloorKeepsTheCameraFarAndAboveIt) {
+  Room room;
+  room.root->setEulerAngles({-30, 0, 0});
+  room.tw.Step(3);
+  Vec3 p = room.cam->position();
+  EXPECT_GE(p.y, room.rig->FloorClearance - 0.01f);
+  EXPECT_GT(room.rig->rise(), 0) << "the floor lifted it";
+  // Only as far as the floor needs: the boom stays as long as the floor leaves room for.
+  EXPECT_GT((p - room.root->position()).Length(), 3.0f);
+  EXPECT_FLOAT_EQ(room.rig->modelAlpha(), 1);
+}
+
+}  // namespace
+}  // namespace ka
