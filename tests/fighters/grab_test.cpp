@@ -353,3 +353,39 @@ TEST(Grab, AnAiFighterKeepsWhatItGrabbedAndThrowsIt) {
 
 }  // namespace
 }  // namespace ka
+
+namespace ka {
+namespace {
+
+TEST(Grab, AHitWhileHoldingDropsTheObjectWithALightPop) {
+  GrabArena a;
+  Player& h = *a.human;
+  a.InReach(h, *a.crate);
+  h.Grab();
+  a.tw.StepSeconds(0.4f, kDt);
+  h.Damage(5, nullptr, 0);
+  EXPECT_FALSE(h.Grabbed);
+  EXPECT_FALSE(h.Projectile);
+  EXPECT_EQ(a.crate->parent(), nullptr);
+  auto* body = a.crate->GetComponent<PhysicsBody>();
+  EXPECT_FALSE(body->isKinematic());
+  EXPECT_GT(body->velocity().y, 1.0f);
+  EXPECT_LT(body->velocity().Length(), 3.0f) << "a pop, not a throw";
+}
+
+TEST(Grab, ASecondThrowPressDuringTheThrowDoesNothing) {
+  GrabArena a;
+  Player& h = *a.human;
+  a.InReach(h, *a.crate);
+  h.Grab();
+  a.tw.StepSeconds(0.4f, kDt);
+  h.ThrowAnim();
+  EXPECT_TRUE(h.m_Animator->GetTrigger("Throw"));
+  a.tw.Step(4, kDt);  // the cross-fade into "Throw" has begun
+  ASSERT_FALSE(h.m_Animator->GetTrigger("Throw"));
+  h.ThrowAnim();
+  EXPECT_FALSE(h.m_Animator->GetTrigger("Throw"));
+}
+
+}  // namespace
+}  // namespace ka
