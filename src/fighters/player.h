@@ -233,13 +233,10 @@ class Player : public Component {
   void PointerBindings(InputSystem& in);
   /// The gamepad's pause button, and the pause when the window loses the focus.
   void PauseControls(InputSystem& in);
-  /// Keyboard mode: the mouse is captured while playing and free on the pause and result
-  /// screens and after a focus loss.
+  /// Keyboard mode: the mouse is captured while the match is played, free on the pause and
+  /// result screens (a focus loss pauses).
   void CursorCapture(InputSystem& in);
   bool cursorCaptured_ = false;
-  /// The focus was lost and the mouse not yet taken back (by resuming or clicking the game).
-  bool focusAway_ = false;
-  bool pausedBefore_ = false;
   /// The controller's designer sprint speed, restored by `NormalWalk`.
   float normalSprintSpeed_ = 0;
 };

@@ -144,21 +144,13 @@ void Player::PauseControls(InputSystem& in) {
 }
 
 void Player::CursorCapture(InputSystem& in) {
-  // In touch mode the cursor presses the on-screen controls: it is never captured.
+  // In touch mode the cursor presses the on-screen controls; outside a match (the menu's display
+  // fighter is the player's too) it works the screens: never captured there.
   if (!PcControls) return;
-  if (in.focusLost()) focusAway_ = true;
-  const bool paused = GameManager::Paused;
-  // Back in the game after a pause, or a click into the game view: the mouse is the player's
-  // again.
-  if (pausedBefore_ && !paused) focusAway_ = false;
-  const UiSystem* ui = world().system<UiSystem>();
-  if (!paused && (in.GetMouseButtonDown(0) || in.GetMouseButtonDown(1)) &&
-      !(ui && ui->IsPointerOverUi()))
-    focusAway_ = false;
-  pausedBefore_ = paused;
   const bool result =
       gameManager && gameManager->WinLoseScreen && gameManager->WinLoseScreen->activeInHierarchy();
-  const bool capture = !paused && !result && !focusAway_;
+  // A focus loss has paused the match already (PauseControls), so it frees the cursor too.
+  const bool capture = gameManager && !GameManager::Paused && !result;
   // Written on changes only: the match manager frees the cursor itself on its screens.
   if (capture == cursorCaptured_) return;
   cursorCaptured_ = capture;

@@ -597,18 +597,17 @@ TEST(PlayerUpdate, AFocusLossPausesTheMatchAndFreesTheCursor) {
   }
 }
 
-TEST(PlayerUpdate, WithoutAMatchAFocusLossFreesTheCursorUntilAClickIntoTheGame) {
+TEST(PlayerUpdate, OutsideAMatchTheCursorIsNeverCaptured) {
+  // The menu's display fighter is the player's too; its cursor must stay free for the screens.
   Arena a(/*pc=*/true);
   Player* p = a.Human();
   ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(a.in->cursorLocked());
+  EXPECT_FALSE(a.in->cursorLocked());
+  EXPECT_TRUE(a.in->cursorVisible());
   a.in->ReleaseAll();
   a.Frames(3, kSmallDt);
   EXPECT_FALSE(GameManager::Paused) << "no match manager, nothing to pause";
   EXPECT_FALSE(a.in->cursorLocked());
-  a.in->OnMouseButton(0, true);
-  a.Frames(1, kSmallDt);
-  EXPECT_TRUE(a.in->cursorLocked());
 }
 
 TEST(PlayerUpdate, TheGamepadPauseButtonTogglesThePause) {
@@ -637,7 +636,7 @@ TEST(PlayerUpdate, TouchModeNeverCapturesTheCursor) {
 }
 
 TEST(PlayerUpdate, LeavingTheLevelGivesTheCursorBack) {
-  Arena a(/*pc=*/true);
+  Arena a(/*pc=*/true, /*withManager=*/true);
   Player* p = a.Human();
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(a.in->cursorLocked());
@@ -648,7 +647,7 @@ TEST(PlayerUpdate, LeavingTheLevelGivesTheCursorBack) {
 }
 
 TEST(PlayerUpdate, ACapturedCursorClicksNoScreenButton) {
-  Arena a(/*pc=*/true);
+  Arena a(/*pc=*/true, /*withManager=*/true);
   Player* p = a.Human();
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(a.in->cursorLocked());

@@ -78,6 +78,8 @@ TEST(ControlsWindow, AClickPunchesAndAHoldUppercutsThroughScriptedInput) {
   for (Player* p : tw->FindComponents<Player>())
     if (p->Controlable) human = p;
   ASSERT_NE(human, nullptr);
+  // The arena has no match of its own; the mouse is captured only in a match.
+  tw.Make("GameManager").AddComponent<GameManager>();
   auto* watch = human->object().AddComponent<MoveWatch>();
   watch->fighter = human;
 
