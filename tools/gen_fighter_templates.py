@@ -94,8 +94,11 @@ fighter={
   # The bar over an AI fighter's head: a world-space canvas that faces the camera; Player finds
   # "HP/HP (2)" (health fill) and "HP/Lives" (the lives count) under it.
   {"name":"CharacterUI","active":False,"position":[0,2.3,0],"components":[
-     {"type":"Canvas","RenderMode":"WorldSpace","ReferenceResolution":[300,64],"WorldScale":0.004,"MaxWorldScale":0.9}],"children":[
-     {"name":"HP","components":[{"type":"UiRect","AnchorMin":[0,0],"AnchorMax":[1,1],"Pivot":[0.5,0.5],"Offset":[0,0],"Size":[0,0]}],"children":[
+     {"type":"Canvas","RenderMode":"WorldSpace","ReferenceResolution":[300,110],"WorldScale":0.004,"MaxWorldScale":0.9}],"children":[
+     {"name":"Name","components":[{"type":"UiRect","AnchorMin":[0,1],"AnchorMax":[1,1],"Pivot":[0.5,1],"Offset":[0,0],"Size":[80,46]},
+        {"type":"Text","FontSize":40,"Alignment":"MiddleCenter","Color":"#ffffffe0","OutlineColor":"#000000c0"},
+        {"type":"FieldText","Target":"@fighter","Field":"SceneObject.name"}]},
+     {"name":"HP","components":[{"type":"UiRect","AnchorMin":[0,0],"AnchorMax":[1,0],"Pivot":[0.5,0],"Offset":[0,0],"Size":[0,64]}],"children":[
         {"name":"Back","components":[{"type":"UiRect","AnchorMin":[0,0.5],"AnchorMax":[0,0.5],"Pivot":[0,0.5],"Offset":[0,0],"Size":[214,38]},
            {"type":"Image","Color":"#000000b0","Shape":"RoundedRect","Rounding":10,"RaycastTarget":False}]},
         {"name":"HP (2)","components":[{"type":"UiRect","AnchorMin":[0,0.5],"AnchorMax":[0,0.5],"Pivot":[0,0.5],"Offset":[5,0],"Size":[204,28]},

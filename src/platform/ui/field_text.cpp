@@ -40,6 +40,12 @@ void FieldText::LateUpdate() {
   SceneObject* target = Target.get();
   auto* text = object().GetComponent<Text>();
   if (!target || !text) return;
+  if (Field == "SceneObject.name") {
+    std::string shown = Format;
+    if (auto at = shown.find("{0}"); at != std::string::npos) shown.replace(at, 3, target->name());
+    if (shown != text->text()) text->SetText(shown);
+    return;
+  }
   auto dot = Field.find('.');
   std::string type = Field.substr(0, dot);
   std::string name = dot == std::string::npos ? "" : Field.substr(dot + 1);

@@ -15,7 +15,7 @@ class TypeBuilder;
 class FieldText : public Component {
  public:
   Ref<SceneObject> Target;
-  /// "Type.Field" of a registered component on Target.
+  /// "Type.Field" of a registered component on Target, or "SceneObject.name" for its name.
   std::string Field;
   /// The text shown; "{0}" is replaced by the field's value.
   std::string Format = "{0}";

@@ -92,11 +92,14 @@ TEST(WorldCanvas, NumbersFollowTheirBarAndField) {
          {"name": "Value", "components": [{"type": "Text"}, {"type": "FillText", "Source": "@fill"}]},
          {"name": "Field", "components": [{"type": "Text"},
             {"type": "FieldText", "Target": "@fill", "Field": "Image.FillAmount", "Format": "fill {0}"}]},
+         {"name": "Named", "components": [{"type": "Text"},
+            {"type": "FieldText", "Target": "@fill", "Field": "SceneObject.name", "Format": "<{0}>"}]},
          {"name": "Broken", "components": [{"type": "Text"},
             {"type": "FieldText", "Target": "@fill", "Field": "Image.Nope"}]})"));
   auto text = [&](const char* path) { return w.tw->FindPath(path)->GetComponent<Text>()->text(); };
   EXPECT_EQ(text("Canvas/Value"), "42");
   EXPECT_EQ(text("Canvas/Field"), "fill 0.42");
+  EXPECT_EQ(text("Canvas/Named"), "<Fill>") << "an object's own name, for the fighters' bars";
   w.tw->FindPath("Canvas/Fill")->GetComponent<Image>()->SetFillAmount(0.001f);
   w.tw.Step();
   EXPECT_EQ(text("Canvas/Value"), "1") << "a bar with anything left never reads 0";
