@@ -296,8 +296,9 @@ TEST(KnockOut, KillRewardOnlyWhenTheHumanScored) {
     ai->Damage(500, who, type);
     ASSERT_TRUE(ai->Dead);
     EXPECT_EQ(Prefs(r).HasKey(keys::kCoins), c.paid);
-    if (c.paid)
+    if (c.paid) {
       EXPECT_EQ(Prefs(r).GetInt(keys::kCoins), rewards::StartCapital + rewards::KillReward);
+    }
     EXPECT_EQ(level.gm->KilledEnemies, c.paid ? 1 : 0);
     SceneObject* label = r.tw->FindByName("KillCoins");
     EXPECT_EQ(label != nullptr, c.paid);
@@ -438,7 +439,9 @@ TEST(Ragdoll, KnockOutDuringTheStandUpWaitKeepsTheFighterDown) {
     EXPECT_TRUE(p->Dead);
     EXPECT_TRUE(FightRig::BonesPhysical(p)) << "no zombie stand-up";
     EXPECT_FALSE(p->m_Animator->enabled());
-    if (p->m_AiCharacterControl) EXPECT_FALSE(p->m_AiCharacterControl->enabled());
+    if (p->m_AiCharacterControl) {
+      EXPECT_FALSE(p->m_AiCharacterControl->enabled());
+    }
   }
 }
 
