@@ -107,14 +107,12 @@ Vec2 Autopilot::SteerTowards(Vec3 to) {
   if (nav && nav->hasMesh() && (path_.empty() || now - pathAge_ > kRepathInterval)) {
     path_.clear();
     if (nav->CalculatePath(here, to, &path_) == NavPathStatus::Invalid) path_.clear();
+    // The first corner is where the walk starts; heading back to it would walk in circles.
+    if (!path_.empty()) path_.erase(path_.begin());
     pathAge_ = now;
   }
-  Vec3 next = to;
-  for (const Vec3& corner : path_)
-    if (Flat(corner, here) > kCornerReached) {
-      next = corner;
-      break;
-    }
+  while (!path_.empty() && Flat(path_.front(), here) < kCornerReached) path_.erase(path_.begin());
+  const Vec3 next = path_.empty() ? to : path_.front();
   return StickFor(next - here);
 }
 
@@ -195,7 +193,9 @@ void Autopilot::Act() {
       }
       if (enemyDistance > AttackRange) {
         stick = SteerTowards(enemyAt);
-        in.sprint = enemyDistance > SprintDistance;
+        // Sprinting only helps while the controller still has a sprint speed (a stop clears it).
+        in.sprint = enemyDistance > SprintDistance && controller_ &&
+                    controller_->SprintSpeed > controller_->MoveSpeed;
         break;
       }
       if (std::fabs(HeadingError(self, toEnemy)) > 25.0f) stick = StickFor(toEnemy) * 0.2f;

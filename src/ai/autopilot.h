@@ -24,12 +24,12 @@ class PlayerInput;
 class Autopilot : public Component {
  public:
   /// Seconds between looking at the scene and acting on it (drawn anew each time).
-  float ReactionMin = 0.15f;
-  float ReactionMax = 0.35f;
+  float ReactionMin = 0.25f;
+  float ReactionMax = 0.5f;
   /// Distance to an enemy within which it attacks.
   float AttackRange = 1.4f;
   /// Seconds between two punches (a person's clicking).
-  float PunchInterval = 0.45f;
+  float PunchInterval = 0.55f;
   /// Health below which it rolls away from an enemy in reach, and seeks a medkit.
   float LowHealth = 30;
   float HurtHealth = 55;
