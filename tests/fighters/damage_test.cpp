@@ -13,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/follow_camera_rig.h"
 #include "platform/ui/text.h"
 
 namespace ka {
@@ -188,6 +189,20 @@ TEST(KnockOut, LethalPunchTakesOneLifeAndTheFighterRespawnsFourSecondsLater) {
   EXPECT_EQ(v->Lives, 4);
   EXPECT_NEAR(v->Stamina, 37.0f, 1e-4f) << "a respawn keeps stamina";
   EXPECT_FALSE(v->IFrames);
+}
+
+TEST(KnockOut, RespawnPointsTheFollowCameraBackAtTheHuman) {
+  FightRig r;
+  Level level(r);
+  auto* rig = r.tw.Make("PlayerFollowCamera").AddComponent<FollowCameraRig>();
+  Player* p = r.Fighter(true, {0, 0, 0});
+  r.Settle();
+  ASSERT_TRUE(p->CameraRoot);
+  p->Death(nullptr, -1);
+  EXPECT_EQ(rig->Follow.get(), nullptr);
+  StepGameSeconds(r, 4.1f);
+  EXPECT_EQ(rig->Follow.get(), p->CameraRoot.get());
+  EXPECT_FALSE(p->Dead);
 }
 
 TEST(KnockOut, MissingHitterPushesOnlyUpwards) {
