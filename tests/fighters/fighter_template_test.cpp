@@ -126,6 +126,9 @@ TEST(FighterTemplate, HumanWalksSprintsJumpsAndFallsInTheArena) {
   ASSERT_NE(h, nullptr);
   SceneObject& o = h->object();
   h->object().GetComponent<PlayerInput>()->setEnabled(false);  // the test is the player
+  // The AI fighters stand still: a brain that came to fight would stop the walk with its blows.
+  for (Player* p : a.ai)
+    if (p->m_AiCharacterControl) a.tw->Remove(*p->m_AiCharacterControl);
   auto* in = o.GetComponent<ControlInput>();
   auto* c = o.GetComponent<ThirdPersonController>();
   auto* cam = a.tw->FindWithTag("MainCamera");
