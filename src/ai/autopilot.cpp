@@ -5,6 +5,7 @@
 #include "fighters/character_init.h"
 #include "fighters/grab_zone.h"
 #include "fighters/player.h"
+#include "hazards/items.h"
 #include "locomotion/third_person_controller.h"
 #include "match/game_manager.h"
 #include "platform/core/world.h"
@@ -82,6 +83,8 @@ SceneObject* Autopilot::NearestMedkit(float* distance) const {
   float bestDistance = 1e30f;
   const Vec3 here = object().position();
   for (SceneObject* kit : world().FindAllWithTag("Medkit")) {
+    // A taken medkit stays where it was until it comes back; there is nothing to fetch there.
+    if (const auto* item = kit->GetComponent<Items>(); item && !item->Available()) continue;
     const float d = Flat(kit->position(), here);
     if (d < bestDistance) {
       bestDistance = d;
@@ -168,7 +171,9 @@ void Autopilot::Act() {
 
   switch (goal_) {
     case Goal::Medkit:
-      if (medkit_) stick = SteerTowards(medkit_->position());
+      if (medkit_)
+        if (const auto* item = medkit_->GetComponent<Items>(); !item || item->Available())
+          stick = SteerTowards(medkit_->position());
       break;
     case Goal::Flee:
       if (enemy) {
