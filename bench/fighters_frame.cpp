@@ -161,6 +161,7 @@ BENCHMARK(FighterFight)
     ->Args({4, 2})
     ->Args({16, 0})
     ->Args({16, 2})
+    ->Args({16, 8})  // many at once, so the cost of one ragdoll stands out of the noise
     ->Args({32, 0})
     ->Args({32, 2})
     ->Repetitions(3)
