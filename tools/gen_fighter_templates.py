@@ -70,9 +70,8 @@ fighter={
   {"type":"ControlInput"},
   {"type":"PlayerInput","enabled":False},
   {"type":"ForCamRotate","Pivot":"./CameraRoot","TiltMax":60,"TiltMin":30,"_RotatingX":10,"smoothTime":0.1,"_mouseSensivity":60},
-  # Stops at punching distance from its target instead of walking into the other fighter; as wide
-  # as the capsule, so two fighters pass each other where their bodies would.
-  {"type":"NavAgent","Speed":2,"Radius":0.3,"Height":1.8,"StoppingDistance":0.9},
+  # Stops at punching distance from its target instead of walking into the other fighter.
+  {"type":"NavAgent","Speed":2,"Radius":0.4,"Height":1.8,"StoppingDistance":0.9},
   {"type":"AICharacterControl"},
   {"type":"Slowmo"}
  ],
