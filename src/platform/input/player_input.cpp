@@ -5,6 +5,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/data/json_file.h"
 #include "platform/data/registry.h"
 #include "platform/input/control_input.h"
 
@@ -161,9 +162,10 @@ InputBindings InputBindings::Defaults() {
 
 bool ParseInputBindings(const std::string& text, const std::string& fileName, InputBindings& out,
                         std::string& error) {
-  json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    error = fileName + ": not a JSON object";
+  json doc;
+  std::string why;
+  if (!json_file::Parse(text, doc, why) || !doc.is_object()) {
+    error = fileName + ": not a JSON object" + (why.empty() ? "" : " (" + why + ")");
     return false;
   }
   InputBindings b = InputBindings::Defaults();
