@@ -150,7 +150,13 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   world.log().OpenFile(dataDir + "/knockabout.log");
-  world.AddSystem(PrefsStore::Open(world, dataDir));
+  auto prefs = PrefsStore::Open(world, dataDir);
+  if (prefs->otherGameRunning()) {
+    // One save per folder: a second game would overwrite the first one's progress.
+    world.log().Write(prefs->otherGameMessage());
+    return 3;
+  }
+  world.AddSystem(std::move(prefs));
 
   if (hooks.configure) hooks.configure(world, options);
   std::string scene = options.scene;
