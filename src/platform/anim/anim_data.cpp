@@ -63,7 +63,10 @@ class ControllerParser {
   std::string error;
 
   bool Fail(const std::string& where, const std::string& what) {
-    if (error.empty()) error = file_ + ": " + where + ": " + what;
+    // Names come from the file: a megabyte name or binary bytes must not reach the log.
+    if (error.empty())
+      error =
+          file_ + ": " + json_file::EchoText(where, 200) + ": " + json_file::EchoText(what, 300);
     return false;
   }
 

@@ -92,16 +92,37 @@ bool Parse(std::string_view text, Json& out, std::string& error) {
   return true;
 }
 
+/// Length of the well-formed UTF-8 sequence of two to four bytes at `i`, or 0.
+size_t Utf8Length(std::string_view t, size_t i) {
+  const auto c = static_cast<unsigned char>(t[i]);
+  size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (c >= 0xF5 || n == 0 || i + n > t.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
 std::string EchoText(std::string_view text, size_t max) {
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size();) {
     if (out.size() >= max) {
       out += "... (" + std::to_string(text.size()) + " bytes)";
       return out;
     }
+    // Names in other scripts stay readable; broken sequences and control bytes are escaped.
+    if (size_t n = static_cast<unsigned char>(text[i]) >= 0x80 ? Utf8Length(text, i) : 0) {
+      out.append(text.substr(i, n));
+      i += n;
+      continue;
+    }
     EscapeInto(out, static_cast<unsigned char>(text[i]));
+    ++i;
   }
   return out;
+}
+
+std::string TidyLine(std::string_view line) {
+  return EchoText(line, 400);
 }
 
 std::string Echo(const Json& value, size_t max) {

@@ -21,8 +21,10 @@ inline constexpr int kMaxDepth = 100;
 /// A value for an error line: JSON text cut to about `max` characters with "..." and any byte
 /// outside printable ASCII escaped, so a message never carries a megabyte or binary into the log.
 std::string Echo(const nlohmann::json& value, size_t max = 60);
-/// The same for raw text (keys, names, words of a script).
+/// The same for raw text (keys, names, words of a script). Well-formed UTF-8 is kept.
 std::string EchoText(std::string_view text, size_t max = 60);
+/// A whole error line made safe for the log: at most about 400 characters, escaped as above.
+std::string TidyLine(std::string_view line);
 
 /// A 32-bit float from a JSON number; false when it is not a number or does not fit a float
 /// (so 1e39 is refused instead of becoming infinity).

@@ -105,9 +105,10 @@ class Builder {
 
   bool Fail(const Where& w, const std::string& what) {
     if (!error_.empty()) return false;
-    error_ = w.file + ": " + (w.object.empty() ? "-" : w.object) + ": " +
-             (w.component.empty() ? "-" : w.component) + ": " + (w.field.empty() ? "-" : w.field) +
-             ": " + what;
+    // Names come from the file: a megabyte name or binary bytes must not reach the log.
+    auto part = [](const std::string& p) { return p.empty() ? "-" : json_file::EchoText(p, 160); };
+    error_ = w.file + ": " + part(w.object) + ": " + part(w.component) + ": " + part(w.field) +
+             ": " + json_file::EchoText(what, 600);
     return false;
   }
 

@@ -162,6 +162,11 @@ InputBindings InputBindings::Defaults() {
 
 bool ParseInputBindings(const std::string& text, const std::string& fileName, InputBindings& out,
                         std::string& error) {
+  // Names from the file end up in the error: keep the line short and printable.
+  struct Tidy {
+    std::string& line;
+    ~Tidy() { line = json_file::TidyLine(line); }
+  } tidy{error};
   json doc;
   std::string why;
   if (!json_file::Parse(text, doc, why) || !doc.is_object()) {
