@@ -61,7 +61,9 @@ struct Options {
 
 /// Counters shared by the workers (anonymous shared memory).
 struct Totals {
+  static constexpr size_t kFiles = 4096;
   std::atomic<long> inputs{0}, loaded{0}, named{0}, unnamed{0};
+  std::atomic<long> badByFile[kFiles] = {};  ///< unnamed errors and faults per data file
 };
 
 enum class Outcome { Loaded, Named, Unnamed };
@@ -351,6 +353,8 @@ void RunLoader(const std::string& assets, const std::string& rel, const std::str
     ka::LoadResult r = w->scenes().LoadNow(stem);
     if (!r.ok) {
       errors.push_back(r.error);
+      // A refused file loads nothing: objects left behind are a fault of their own.
+      if (w->liveObjectCount() != 0) errors.push_back("FAULT: a refused scene left objects behind");
     } else {
       for (int i = 0; i < 3; ++i) w->Step(1.0f / 60.0f);
     }
@@ -500,6 +504,7 @@ int Worker(const Options& o, int job, const std::vector<std::string>& files, Tot
       // The layer table changes what other files mean: a level may then be the file at fault.
       if (rel == "physics.json") names = names || e.find(assets + "/") != std::string::npos;
       bool oneLine = e.find('\n') == std::string::npos && e.size() < 2000;
+      if (e.rfind("FAULT: ", 0) == 0) names = false;
       if (out == Outcome::Loaded) out = Outcome::Named;
       if (!names || !oneLine) {
         out = Outcome::Unnamed;
@@ -511,8 +516,10 @@ int Worker(const Options& o, int job, const std::vector<std::string>& files, Tot
     if (out == Outcome::Named) ++totals.named;
     if (out == Outcome::Unnamed) {
       ++totals.unnamed;
+      ++totals.badByFile[static_cast<size_t>(i) % files.size() % Totals::kFiles];
       if (++failures <= 20)
-        std::cerr << "data_fuzz: error line does not name the file or is not one short line:\n  "
+        std::cerr << "data_fuzz: an error line that does not name the file, is not one short "
+                     "line, or a fault:\n  "
                   << bad << "\n  " << gCrashNote;
     }
     if (o.verbose)
@@ -569,5 +576,8 @@ int main(int argc, char** argv) {
       "with a named error, %ld unnamed errors, %ld not finished (crash or hang)\n",
       totals.inputs.load(), files.size(), secs, static_cast<unsigned long long>(o.seed),
       totals.loaded.load(), totals.named.load(), totals.unnamed.load(), crashed);
+  for (size_t f = 0; f < files.size() && f < Totals::kFiles; ++f)
+    if (long n = totals.badByFile[f].load())
+      std::printf("data_fuzz:   %ld of them on %s\n", n, files[f].c_str());
   return rc ? (rc == 1 ? 1 : rc) : (crashed ? 3 : 0);
 }
