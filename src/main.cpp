@@ -1,6 +1,10 @@
 // Knockabout: a third-person arena brawler. See README.md for the commands and options.
+#include <cstdio>
+
+#include "ai/autopilot.h"
 #include "fighters/player.h"
 #include "game_registry.h"
+#include "match/match_record.h"
 #include "platform/app/app.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
@@ -8,10 +12,29 @@
 int main(int argc, char** argv) {
   ka::AppHooks hooks;
   hooks.registerTypes = ka::RegisterAllTypes;
-  hooks.configure = [](ka::World& world, const ka::AppOptions& options) {
+  bool autopilot = false;
+  hooks.configure = [&autopilot](ka::World& world, const ka::AppOptions& options) {
     // The desktop plays with keyboard and mouse unless touch mode is asked for.
     ka::Player::PcControls = !options.touch;
     if (options.touch) world.ensureSystem<ka::InputSystem>().setPreferTouch(true);
+    // Before the scene loads, so both see its fighters when it does.
+    world.ensureSystem<ka::MatchRecord>();
+    autopilot = options.autopilot;
+    if (autopilot) world.ensureSystem<ka::AutopilotInstaller>();
+  };
+  hooks.summarize = [](ka::World& world) -> std::string {
+    std::string out;
+    if (auto* record = world.system<ka::MatchRecord>(); record && record->hasMatch())
+      out = record->SummaryJson() + ", ";
+    char hash[40];
+    std::snprintf(hash, sizeof hash, "\"state_hash\": \"%016llx\"",
+                  static_cast<unsigned long long>(ka::MatchRecord::StateHash(world)));
+    return out + hash;
+  };
+  // A match played by the autopilot ends with its result.
+  hooks.finished = [&autopilot](ka::World& world) {
+    auto* record = world.system<ka::MatchRecord>();
+    return autopilot && record && !record->result().empty();
   };
   return ka::RunApp(argc, argv, hooks);
 }

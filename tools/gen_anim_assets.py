@@ -439,8 +439,15 @@ def limb(name, length, thickness, material, color):
     return part(name, "capsule", material, color, (0, -length / 2, 0), (thickness, length / 2 + thickness / 4, thickness))
 
 
+# The blows, blasts, pads and cars push the body bone with fixed impulses tuned for a light ragdoll
+# of about 20 kg in all; the bone masses below keep a human's proportions (64 in all) and are
+# scaled down to that total, or a kick would barely make a fighter stumble.
+RAGDOLL_MASS_SCALE = 20 / 64
+
+
 def bone(obj, pos, mass, collider, joint=None, children=(), tag=None, enabled=False):
-    comps = [{"type": "PhysicsBody", "Mass": mass, "IsKinematic": True, "UseGravity": False}]
+    comps = [{"type": "PhysicsBody", "Mass": round(mass * RAGDOLL_MASS_SCALE, 4), "IsKinematic": True,
+              "UseGravity": False}]
     c = dict(collider)
     c["enabled"] = enabled
     comps.append(c)
@@ -536,7 +543,7 @@ def build_model(lk):
     chest_children = [
         part("Torso", "box", body, lk.shirt, (0, chest_len * 0.55, 0), (0.38 * w, chest_len * 0.9, 0.22 * w)),
         {"name": "ChestTarget", "position": r3((0, chest_len * 0.6, 0.05)),
-         "components": [{"type": "SphereCollider", "IsTrigger": True, "Radius": 0.12}]},
+         "components": [{"type": "SphereCollider", "IsTrigger": True, "Radius": 0.12}, {"type": "TargetForEnemy"}]},
         arm("Left", -1),
         bone("Head", (0, chest_len, 0), 5, {"type": "SphereCollider", "Center": r3((0, head_r, 0)), "Radius": round(head_r, 4)},
              cone_twist(40, 40, 30, axis=(0, 1, 0)), children=head_children),

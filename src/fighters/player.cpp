@@ -10,6 +10,7 @@
 #include "economy/saved_keys.h"
 #include "fighters/ragdoll.h"
 #include "locomotion/third_person_controller.h"
+#include "match/game_manager.h"
 #include "platform/anim/animation_graph.h"
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
@@ -46,17 +47,7 @@ void Player::Start() {
   PlayerInit();
   ControlsInit();
   SensitivityInit();
-  // The match manager is looked up by its registered name, so that the fighter does not depend
-  // on the match code that depends on it.
-  gameManager = nullptr;
-  world().ForEachObject([&](SceneObject& o) {
-    if (gameManager) return;
-    for (auto& c : o.components())
-      if (c->typeName() == "GameManager") {
-        gameManager = c.get();
-        return;
-      }
-  });
+  gameManager = world().FindComponent<GameManager>(true);
 }
 
 void Player::PlayerInit() {
@@ -83,7 +74,12 @@ void Player::PlayerInit() {
   m_ThirdPersonController = self.GetComponent<ThirdPersonController>();
   m_controller = self.GetComponent<CapsuleMover>();
   m_AiCharacterControl = self.GetComponent<AICharacterControl>();
-  if (m_ThirdPersonController) NormalSpeed = m_ThirdPersonController->MoveSpeed;
+  if (m_ThirdPersonController) {
+    NormalSpeed = m_ThirdPersonController->MoveSpeed;
+    // Taken only from a free controller: a repeat while stopped would read the 0 of CantMove.
+    if (m_ThirdPersonController->SprintSpeed > 0)
+      normalSprintSpeed_ = m_ThirdPersonController->SprintSpeed;
+  }
 
   if (PlayerUI) PlayerUI->SetActive(false);
   if (CharacterUI) CharacterUI->SetActive(false);
@@ -181,23 +177,6 @@ void Player::BonePhysicOff() {
   }
 }
 
-// --- frame work shared with the later frame update: displays and the camera follow point ---
-
-void Player::Update() {
-  HpBarUpd();
-  StaminaBarUpd();
-  LivesBarUpd();
-  if (!(Controlable && PcControls) && CharacterUI) {
-    if (Ragdoll* body = At(RagdollBones, 5))
-      CharacterUI->setPosition(body->object().position() + Vec3{0, 1.4f, 0});
-  }
-}
-
-void Player::FixedUpdate() {
-  if (CameraRoot && CamTarget)
-    CameraRoot->setPosition(CamTarget->position() + Vec3{0, cameraHeight, 0});
-}
-
 // --- layer fades and movement modes ---
 
 Routine Player::LayerWeight(int Layer, float targetWeight, float duration) {
@@ -236,7 +215,12 @@ void Player::SlowWalk() {
 }
 
 void Player::NormalWalk() {
-  if (m_ThirdPersonController) m_ThirdPersonController->MoveSpeed = NormalSpeed;
+  if (m_ThirdPersonController) {
+    m_ThirdPersonController->MoveSpeed = NormalSpeed;
+    // CantMove zeroes the sprint speed too; without this the first kick, roll or ragdoll would
+    // leave sprinting stopping the fighter dead for the rest of the match.
+    if (normalSprintSpeed_ > 0) m_ThirdPersonController->SprintSpeed = normalSprintSpeed_;
+  }
   Slowed = false;
   LayerTopOff();
 }
@@ -344,6 +328,41 @@ void Player::Reflect(TypeBuilder<Player>& t) {
       .Op("PlaceHolder", &P::PlaceHolder)
       .Op("TPControllerOnDelay", &P::TPControllerOnDelay);
   // Operations of each concern (attacks, damage, grab, frame update), by name for clips and UI:
+  // attacks, stamina and hit boxes
+  t.Op("Punch", &P::Punch)
+      .Op("Kick", &P::Kick)
+      .Op("Uppercut", &P::Uppercut)
+      .Op("KickJump", &P::KickJump)
+      .Op("Dodge", &P::Dodge)
+      .Op("StaminaPunch", &P::StaminaPunch)
+      .Op("StaminaKick", &P::StaminaKick)
+      .Op("StaminaUppercut", &P::StaminaUppercut)
+      .Op("StaminaDodge", &P::StaminaDodge)
+      .Op("StaminaRegen", &P::StaminaRegen)
+      .Op("StaminaMinus", &P::StaminaMinus)
+      .Op("LeftPunchCol", &P::LeftPunchCol)
+      .Op("RightPunchCol", &P::RightPunchCol)
+      .Op("KickCol", &P::KickCol)
+      .Op("KickJumpCol", &P::KickJumpCol)
+      .Op("UppercutCol", &P::UppercutCol)
+      .Op("IFramesOn", &P::IFramesOn)
+      .Op("IFramesOff", &P::IFramesOff);
+  // damage, knock-out and respawn (the operations with several arguments are called in code)
+  t.Op("RagdollOn", &P::RagdollOn)
+      .Op("RagdollOff", &P::RagdollOff)
+      .Op("KillEnemiesCount", &P::KillEnemiesCount)
+      .Op("HpFix", &P::HpFix)
+      .Op("TakeMedkit", &P::TakeMedkit)
+      .Op("PlayerRespawn", &P::PlayerRespawn);
+  // grab and throw
+  t.Op("Grab", &P::Grab)
+      .Op("ThrowAnim", &P::ThrowAnim)
+      .Op("ThrowProjectile", &P::ThrowProjectile)
+      .Op("DropProjectile", &P::DropProjectile);
+  // frame update: the hold timer of the attack input (the on-screen attack control drives it)
+  t.Op("HeavyAtackTimerRunning", &P::HeavyAtackTimerRunning)
+      .Op("HeavyAtackTimerStart", &P::HeavyAtackTimerStart)
+      .Op("HeavyAtackTimerReset", &P::HeavyAtackTimerReset);
 }
 
 void KillCoins::Start() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "match/game_manager.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -20,8 +21,10 @@ class ThirdPersonController;
 class CapsuleMover;
 class AICharacterControl;
 class Ragdoll;
+class PhysicsBody;
 class Text;
 class Image;
+class InputSystem;
 
 class Player : public Component {
  public:
@@ -92,7 +95,7 @@ class Player : public Component {
   RoutineHandle HideCharacterUI;
   bool Dead = false;
   /// The level's match manager, found at start.
-  Ref<Component> gameManager;
+  Ref<GameManager> gameManager;
 
   void Awake() override;
   void Start() override;
@@ -139,6 +142,12 @@ class Player : public Component {
   void HeavyAtackTimerRunning();
   void HeavyAtackTimerStart();
   void HeavyAtackTimerReset();
+  /// Medkits the fighter touches heal it (once per take).
+  void OnTriggerEnter(Collider& other) override;
+  /// An AI fighter forgets a grabbable object that leaves its reach while it holds nothing.
+  void OnTriggerExit(Collider& other) override;
+  /// Gives a captured cursor back.
+  void OnDestroy() override;
 
   // --- attacks, stamina and hit-box switches (player_attack.cpp) ---
   void Punch();
@@ -173,6 +182,10 @@ class Player : public Component {
   void HpFix();
   void TakeMedkit();
   void PlayerRespawn();
+  /// The body bone's body (element 5 of `RagdollBones`), or nullptr.
+  PhysicsBody* BodyBone() const;
+  /// The stand-up watch of the frame update: a ragdoll at rest stands up 1 s later.
+  void StandUpWatch();
 
   // --- grab and throw (player_grab.cpp) ---
   void Grab();
@@ -187,10 +200,48 @@ class Player : public Component {
   void BonePhysicOff();
   // Private state and routines of each concern, declared beside its marker:
   // -- attacks (player_attack.cpp) --
+  /// The dodge itself, once `Dodge` has accepted the call.
+  void dodge();
+  Routine STaminaRegenDelay();
+  /// Enables hit box `box`, restarts effect `effect` and charges `cost` stamina.
+  void HitBoxOn(int box, int effect, float cost);
+  bool ControllerCanMove() const;
+  bool ControllerGrounded() const;
   // -- damage (player_damage.cpp) --
+  void BonePhysicOn();
+  Routine RagdolledDelay();
+  Routine StandUpDelay(float delay);
+  Routine RespawnDelay(float delay);
+  /// Impulses of a blow on the body bone; without a hitter only the upward part.
+  void PushBody(SceneObject* WhoHit, float up, float forward);
+  /// Whether the human fighter scored a knock-out by `WhoHit` (itself, or a prop it threw).
+  bool HumanScored(const SceneObject* WhoHit) const;
+  /// The end of the last life: the match lost, or the AI fighter counted out and removed.
+  void LastLifeLost();
+  /// Bones are physical (from `RagdollOn` to `RagdollOff`); `Ragdolled` only starts 0.5 s later.
+  bool ragdollOn_ = false;
   // -- grab (player_grab.cpp) --
+  /// The grip point of the active model (its `CharacterInit.GrabPoint`), or nullptr.
+  SceneObject* GripPoint() const;
+  /// `prop` is in this fighter's hand (a descendant of the fighter object).
+  bool Holds(const SceneObject* prop) const;
+  /// Switches a thrown object to continuous speculative detection 0.07 s after the release.
+  Routine ContinuousSpeculativeDelay(Ref<SceneObject> projectile);
   // -- frame update (player_update.cpp) --
   int ModelCount() const { return static_cast<int>(Characters.size()); }
+  /// Step 3 of the frame for the human in keyboard mode: mouse and gamepad bindings.
+  void PointerBindings(InputSystem& in);
+  /// The gamepad's pause button, and the pause when the window loses the focus.
+  void PauseControls(InputSystem& in);
+  /// Keyboard mode: the mouse is captured while playing and free on the pause and result
+  /// screens and after a focus loss.
+  void CursorCapture(InputSystem& in);
+  bool cursorCaptured_ = false;
+  /// The focus was lost and the mouse not yet taken back (by resuming or clicking the game).
+  bool focusAway_ = false;
+  bool pausedBefore_ = false;
+  /// The controller's designer sprint speed, restored by `NormalWalk`.
+  float normalSprintSpeed_ = 0;
 };
 
 /// The floating coin label spawned when an AI fighter is eliminated by the human.

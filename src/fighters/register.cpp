@@ -1,6 +1,8 @@
 #include "fighters/register.h"
 
 #include "fighters/character_init.h"
+#include "fighters/grab_zone.h"
+#include "fighters/hit_box_dmg.h"
 #include "fighters/player.h"
 #include "fighters/ragdoll.h"
 #include "platform/data/registry.h"
@@ -14,6 +16,8 @@ void RegisterFighterTypes(Registry& registry) {
   registry.Add<KillCoins>("KillCoins");
   registry.Add<CharacterCollision>("CharacterCollision");
   registry.Add<Grabbed>("Grabbed");
+  registry.Add<GrabZone>("GrabZone");
+  registry.Add<HitBoxDmg>("HitBoxDmg");
 }
 
 }  // namespace ka

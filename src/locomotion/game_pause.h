@@ -1,12 +1,14 @@
 #pragma once
-#include "platform/core/world.h"
+#include "match/game_manager.h"
 
 namespace ka {
 
-/// Whether the pause screen is up. The pause is the only thing that stops game time entirely
-/// (slow motion only lowers it), so a time scale of exactly 0 identifies it.
-inline bool IsGamePaused(const World& world) {
-  return world.time().timeScale == 0.0f;
+class World;
+
+/// Whether the pause screen is up. Slow motion lowers the time scale and a paused game sets it
+/// to 0, but only the pause screen's own flag tells the two apart from a scene's choice of scale.
+inline bool IsGamePaused(const World& /*world*/) {
+  return GameManager::Paused;
 }
 
 }  // namespace ka

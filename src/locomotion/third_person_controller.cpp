@@ -64,7 +64,13 @@ void ThirdPersonController::Update() {
   _hasAnimator = static_cast<bool>(_animator);
   JumpAndGravity();
   GroundedCheck();
-  if (!_AIControl || !_AIControl->enabled()) Move();
+  if (!_AIControl || !_AIControl->enabled()) {
+    Move();
+  } else {
+    // The agent moves the fighter now; a speed left from a flight would keep the dust running
+    // under a fighter that stands still.
+    _speed = 0.0f;
+  }
   DustSteps();
 }
 

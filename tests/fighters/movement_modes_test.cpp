@@ -128,7 +128,7 @@ TEST(MovementModes, StopSlowAndRelease) {
   EXPECT_TRUE(c->CanMove);
   EXPECT_FALSE(r.player->MoveForward);
   EXPECT_FLOAT_EQ(c->MoveSpeed, 2.0f);
-  EXPECT_FLOAT_EQ(c->SprintSpeed, 0.0f) << "only the walking speed comes back";
+  EXPECT_FLOAT_EQ(c->SprintSpeed, 5.335f) << "the designer sprint speed comes back with the walk";
 }
 
 TEST(MovementModes, AiBrainFollowsTheLockOnlyOnTheGround) {
@@ -180,6 +180,34 @@ TEST(MovementModes, TimedControllerReEnableAndAnimationEventsByName) {
   }
   EXPECT_FALSE(r.player->MoveForward);
   EXPECT_FALSE(r.controller->CanMove);
+}
+
+// Every stop (kick, uppercut, roll, ragdoll, hit) goes through CantMove, which zeroes the sprint
+// speed; the release must give it back or holding sprint would stop the fighter dead.
+TEST(MovementModes, SprintWorksAgainAfterAStop) {
+  struct Case {
+    const char* name;
+    void (Player::*release)();
+  };
+  for (const Case& c :
+       {Case{"CanMove", &Player::CanMove}, Case{"NormalWalk", &Player::NormalWalk}}) {
+    SCOPED_TRACE(c.name);
+    testing::TestWorld tw(RegisterAllTypes);
+    Rig r(tw, true);
+    auto* in = r.object->GetComponent<ControlInput>();
+    r.player->CantMove();
+    r.player->CanMove();  // the clip end that frees the fighter
+    r.player->CantMove();
+    (r.player->*c.release)();
+    r.controller->CanMove = true;
+    EXPECT_FLOAT_EQ(r.controller->SprintSpeed, 5.335f);
+    const Vec3 start = r.object->position();
+    in->move = {0, 1};
+    in->sprint = true;
+    tw.StepSeconds(1.0f, kDt);
+    EXPECT_FLOAT_EQ(r.controller->_speed, 5.335f);
+    EXPECT_GT(Distance(r.object->position(), start), 3.0f);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 #include "platform/app/window_app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
+#include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
 #include "platform/input/input_system.h"
+#include "platform/input/player_input.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render_system.h"
 #include "platform/render/window.h"
@@ -29,14 +36,40 @@ bool SaveScreenshot(World& world, const Window& window, const std::string& path)
 
 }  // namespace
 
-WindowResult RunWindow(World& world, const WindowOptions& options) {
+void OpenSoundDevice(World& world) {
+  if (world.system<AudioSystem>()) return;
+  // Without a device ALSA and the sound servers print their own lines straight to stderr; they
+  // are held back while the device opens and the log says it once instead.
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  int devnull = open("/dev/null", O_WRONLY);
+  bool muted = saved >= 0 && devnull >= 0 && dup2(devnull, STDERR_FILENO) >= 0;
+  bool echo = world.log().echoToStderr();
+  world.log().SetEchoToStderr(false);
+  bool headless = world.app().headless;
+  world.app().headless = false;  // the audio system opens its device only for a windowed world
+  AudioSystem& audio = world.ensureSystem<AudioSystem>();
+  world.app().headless = headless;
+  std::fflush(stderr);
+  if (muted) dup2(saved, STDERR_FILENO);
+  if (saved >= 0) close(saved);
+  if (devnull >= 0) close(devnull);
+  world.log().SetEchoToStderr(echo);
+  if (!audio.deviceOpen())
+    world.log().Write("No sound device could be opened: the game runs silent");
+}
+
+WindowResult RunWindow(World& world, const WindowOptions& options, std::string* whyNot) {
+  auto fail = [&](WindowResult r, const std::string& why) {
+    world.log().Write(why);
+    if (whyNot) *whyNot = why;
+    return r;
+  };
   InputScript script;
   if (!options.inputScript.empty()) {
     std::string error;
-    if (!script.LoadFile(options.inputScript, error)) {
-      world.log().Write("input script: " + error);
-      return WindowResult::Failed;
-    }
+    if (!script.LoadFile(options.inputScript, error))
+      return fail(WindowResult::Failed, "input script: " + error);
   }
 
   Window window;
@@ -50,17 +83,29 @@ WindowResult RunWindow(World& world, const WindowOptions& options) {
     case Window::OpenResult::Ok:
       break;
     case Window::OpenResult::NoDisplay:
-      world.log().Write("no display: " + error + "; running headless");
-      return WindowResult::NoDisplay;
+      return fail(WindowResult::NoDisplay, error);
     case Window::OpenResult::Failed:
-      world.log().Write("window: " + error);
-      return WindowResult::Failed;
+      return fail(WindowResult::Failed, error);
   }
+  OpenSoundDevice(world);
 
   // From here on components may assume a window; the renderer draws into its context.
   world.app().headless = false;
   InputSystem& input = world.ensureSystem<InputSystem>();
+  // The player's own bindings apply to the game in a window; tests and headless runs read none.
+  input.setUserBindingsPath(UserBindingsPath());
   RenderSystem& renderer = world.ensureSystem<RenderSystem>();
+  // The picture quality ("auto", "low", "high"; auto goes by the GPU): the saved setting
+  // "RenderQuality", or KNOCKABOUT_QUALITY for one run.
+  auto quality = [&](const std::string& q, const std::string& from) {
+    if (q == "auto" || q == "low" || q == "high")
+      renderer.settings().quality = q;
+    else
+      world.log().Write(from + ": \"" + q + "\" is not auto, low or high; ignored");
+  };
+  if (auto* prefs = world.system<PrefsStore>(); prefs && prefs->HasKey("RenderQuality"))
+    quality(prefs->GetString("RenderQuality"), "Setting RenderQuality");
+  if (const char* q = std::getenv("KNOCKABOUT_QUALITY"); q && *q) quality(q, "KNOCKABOUT_QUALITY");
   renderer.AttachWindow(&window);
   input.setScreenSize(window.drawableSize());
   if (options.touch) input.setPreferTouch(true);
@@ -108,7 +153,10 @@ WindowResult RunWindow(World& world, const WindowOptions& options) {
   renderer.AttachWindow(nullptr);
   window.Close();
   world.app().headless = true;
-  if (screenshotFailed) result = WindowResult::Failed;
+  if (screenshotFailed) {
+    result = WindowResult::Failed;
+    if (whyNot) *whyNot = "the screenshot could not be saved (see the log)";
+  }
   return result;
 }
 

@@ -19,11 +19,17 @@ struct WindowOptions {
 
 enum class WindowResult {
   Quit,       ///< the player closed the game
-  NoDisplay,  ///< no display could be opened (the caller runs headless instead)
+  NoDisplay,  ///< no display could be opened
   Failed,     ///< a window opened but something failed (message in the log)
 };
 
+/// Opens the sound device (once per world); says in one line when there is none. A window run
+/// does this at start, before the scene's first sound, so the audio library's own complaints
+/// never reach the terminal.
+void OpenSoundDevice(World& world);
+
 /// Runs frames of `world` in a window until quit (or `frames`). Saves what must be saved on exit.
-WindowResult RunWindow(World& world, const WindowOptions& options);
+/// When it returns NoDisplay or Failed, `whyNot` (if given) gets the one-line reason.
+WindowResult RunWindow(World& world, const WindowOptions& options, std::string* whyNot = nullptr);
 
 }  // namespace ka

@@ -34,7 +34,9 @@ Routine Heartbeat::BeatCor() {
 }
 
 void Heartbeat::Reflect(TypeBuilder<Heartbeat>& t) {
-  t.Field("Interval", &Heartbeat::Interval).Field("Message", &Heartbeat::Message);
+  t.Field("Interval", &Heartbeat::Interval)
+      .Field("Message", &Heartbeat::Message)
+      .Field("Beats", &Heartbeat::Beats);
 }
 
 }  // namespace ka

@@ -7,6 +7,8 @@
 namespace ka {
 
 /// The engine log: plain lines without levels, to standard error and, once opened, a log file.
+/// Lines in the file carry the local time they were written; standard error and the captured
+/// lines stay plain.
 class Log {
  public:
   Log() = default;
@@ -15,9 +17,13 @@ class Log {
   Log& operator=(const Log&) = delete;
 
   void Write(std::string_view line);
-  /// Appends every later line to `path` too; returns false (and says so) if it cannot be opened.
+  /// Writes every later line to `path` too, starting the file afresh; the previous run's file is
+  /// kept as `path` + ".1" (one generation, so the log never grows without end). Returns false
+  /// (and says so) if it cannot be opened.
   bool OpenFile(const std::string& path);
+  const std::string& filePath() const { return path_; }
   void SetEchoToStderr(bool echo) { echo_ = echo; }
+  bool echoToStderr() const { return echo_; }
   /// Keeps the latest lines in memory for tests and the debug overlay.
   void SetCapture(bool capture) { capture_ = capture; }
   const std::vector<std::string>& captured() const { return captured_; }
@@ -26,9 +32,17 @@ class Log {
 
  private:
   std::FILE* file_ = nullptr;
+  std::string path_;
   bool echo_ = true;
   bool capture_ = false;
   std::vector<std::string> captured_;
 };
+
+/// Where the log lives when no data folder is given: $XDG_STATE_HOME/knockabout, else
+/// ~/.local/state/knockabout.
+std::string DefaultLogDir();
+
+/// "2026-12-30 05:41:07.250": the local time stamp the log file's lines start with.
+std::string LogTimeStamp();
 
 }  // namespace ka

@@ -46,13 +46,12 @@ const RoutineScheduler::Entry* RoutineScheduler::FindEntry(uint64_t id) const {
 
 void RoutineScheduler::Resume(Entry& e) {
   uint64_t id = e.id;
-  uint64_t outer = running_;
-  running_ = id;
+  running_.push_back(id);
   Routine::Handle h = e.handle;
   // Default for a routine that finishes without waiting again.
   e.wakeAt = 0;
   h.resume();
-  running_ = outer;
+  running_.pop_back();
   // The vector may have grown while the routine ran: look the entry up again.
   Entry* after = FindEntry(id);
   if (!after) return;
@@ -84,8 +83,9 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
   if (!e || e->dead) return;
   e->dead = true;
   needsCompact_ = true;
-  // A routine that stops itself is destroyed once it suspends (see Resume).
-  if (running_ != e->id && e->handle) {
+  // A routine on the resume stack (itself, or one that started the routine now running) is
+  // destroyed once it suspends (see Resume).
+  if (!OnResumeStack(e->id) && e->handle) {
     e->handle.destroy();
     e->handle = {};
   }
@@ -118,8 +118,12 @@ void RoutineScheduler::RunDue() {
   if (needsCompact_) Compact();
 }
 
+bool RoutineScheduler::OnResumeStack(uint64_t id) const {
+  return std::find(running_.begin(), running_.end(), id) != running_.end();
+}
+
 void RoutineScheduler::Compact() {
-  if (running_) return;
+  if (!running_.empty()) return;
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [](const Entry& e) { return e.dead && !e.handle; }),
                  entries_.end());

@@ -43,11 +43,15 @@ class RoutineScheduler {
   const Entry* FindEntry(uint64_t id) const;
   void Resume(Entry& e);
   void Compact();
+  bool OnResumeStack(uint64_t id) const;
 
   const Time& time_;
   std::vector<Entry> entries_;  // ordered by id
   uint64_t nextId_ = 0;
-  uint64_t running_ = 0;  // id of the routine being resumed
+  // Ids of the routines being resumed, outermost first: a routine that starts another one (or
+  // calls anything) stays on the call stack until the inner one suspends, so none of these may be
+  // destroyed before control is back in the scheduler.
+  std::vector<uint64_t> running_;
   bool needsCompact_ = false;
 };
 

@@ -169,6 +169,9 @@ bool InputScript::Parse(const std::string& text, const std::string& fileName, st
       if (!need(3)) return fail("expected: screenshot PATH");
       e.kind = Event::Kind::Screenshot;
       e.path = w[2];
+    } else if (cmd == "focus") {
+      if (!need(3) || w[2] != "lost") return fail("expected: focus lost");
+      e.kind = Event::Kind::FocusLost;
     } else if (cmd == "quit") {
       if (!need(2)) return fail("expected: quit");
       e.kind = Event::Kind::Quit;
@@ -223,6 +226,9 @@ InputScript::Actions InputScript::Feed(long frame, double seconds, InputSystem& 
         break;
       case Event::Kind::PadAxis:
         input.OnGamepadAxis(e.axis, e.value);
+        break;
+      case Event::Kind::FocusLost:
+        input.ReleaseAll();
         break;
       case Event::Kind::Screenshot:
         a.screenshots.push_back(e.path);

@@ -18,6 +18,7 @@
 //   3.0  gamepad connect
 //   3.0  gamepad button down South
 //   3.1  gamepad axis LeftY 1      LeftX LeftY RightX RightY LeftTrigger RightTrigger
+//   3.5  focus lost                the window loses the focus (as when the player switches away)
 //   4.0  screenshot /tmp/shot.png  saves the frame drawn at that time
 //   5.0  quit
 #include <string>
@@ -40,6 +41,7 @@ class InputScript {
       PadConnect,
       PadButton,
       PadAxis,
+      FocusLost,
       Screenshot,
       Quit
     };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/core/world.h"
 #include "platform/input/player_input.h"
@@ -58,7 +59,17 @@ GamepadButton GamepadButtonFromName(std::string_view name, bool* ok) {
 }
 
 struct InputSystem::Event {
-  enum Kind { KeyEv, MouseButton, MouseMotion, Wheel, PadConnect, PadButton, PadAxis, TouchEv };
+  enum Kind {
+    KeyEv,
+    MouseButton,
+    MouseMotion,
+    Wheel,
+    PadConnect,
+    PadButton,
+    PadAxis,
+    TouchEv,
+    FocusLost
+  };
   explicit Event(Kind k) : kind(k) {}
   Kind kind;
   int code = 0;
@@ -81,6 +92,7 @@ void InputSystem::BeginFrame(World&) {
   padUp_.fill(false);
   used_.fill(false);
   anyKeyDown_ = false;
+  focusLost_ = false;
   mouseDelta_ = {};
   mouseWheel_ = 0;
 
@@ -171,6 +183,9 @@ void InputSystem::Apply(const Event& e) {
       axes_[static_cast<size_t>(e.code)] = e.value;
       if (std::fabs(e.value) > kPadActivity) markUsed(InputDevice::Gamepad);
       break;
+    case Event::FocusLost:
+      focusLost_ = true;
+      break;
     case Event::TouchEv: {
       auto it = std::find_if(touches_.begin(), touches_.end(),
                              [&](const Touch& t) { return t.id == e.id; });
@@ -260,12 +275,29 @@ const InputBindings& InputSystem::bindings() {
       else
         world_.log().Write(error + "; using the built-in input bindings");
     }
+    std::error_code ec;
+    const std::string& user = userBindingsPath_;
+    if (!user.empty() && std::filesystem::exists(user, ec)) {
+      auto own = ReadTextFile(user);
+      std::string error;
+      if (!own)
+        world_.log().Write(user + ": cannot be read; the default input bindings stay");
+      else if (!ApplyInputBindingsOverride(*own, user, *bindings_, error))
+        world_.log().Write(error + "; the default input bindings stay");
+      else
+        world_.log().Write("input bindings: your overrides from " + user);
+    }
   }
   return *bindings_;
 }
 
 void InputSystem::SetBindings(const InputBindings& b) {
   bindings_ = std::make_unique<InputBindings>(b);
+}
+
+void InputSystem::setUserBindingsPath(std::string path) {
+  userBindingsPath_ = std::move(path);
+  bindings_.reset();
 }
 
 bool InputSystem::ActionState(std::string_view action, int which) {
@@ -378,6 +410,7 @@ void InputSystem::ReleaseAll() {
     if (pad_[static_cast<size_t>(i)]) OnGamepadButton(static_cast<GamepadButton>(i), false);
   for (auto& t : touches_)
     if (t.phase != TouchPhase::Ended) OnTouch(t.id, TouchPhase::Ended, t.position);
+  pending_.push_back(Event(Event::FocusLost));
 }
 
 void InputSystem::Register(PlayerInput* p) {

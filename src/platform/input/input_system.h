@@ -193,10 +193,14 @@ class InputSystem : public Subsystem {
   bool usedThisFrame(InputDevice d) const { return used_[static_cast<int>(d)]; }
 
   /// Bindings of assets/input_bindings.json (loaded on first use; built-in defaults if the file
-  /// is missing or broken, with the error in the log).
+  /// is missing or broken, with the error in the log), then the user's override file if one is
+  /// set and exists (a broken one is named in the log and changes nothing).
   const InputBindings& bindings();
   /// Replaces the bindings (tests, a rebinding menu).
   void SetBindings(const InputBindings& bindings);
+  /// The user's override file (the window loop sets UserBindingsPath(); "" reads none, as in
+  /// tests). Setting it loads the bindings afresh on their next use.
+  void setUserBindingsPath(std::string path);
 
   // --- named actions of the bindings ("Attack", "Dodge", "Grab", "Pause", ...) ---
   bool GetAction(std::string_view action);
@@ -217,8 +221,11 @@ class InputSystem : public Subsystem {
   void OnGamepadAxis(GamepadAxis axis, float value);
   /// A finger: Began, Moved (or Stationary), Ended.
   void OnTouch(int64_t id, TouchPhase phase, Vec2 position);
-  /// Releases every key, button and finger (focus lost).
+  /// The window lost the focus: releases every key, button and finger, and reports focusLost()
+  /// in the next frame.
   void ReleaseAll();
+  /// The focus was lost since the previous frame (the match pauses and the cursor is freed).
+  bool focusLost() const { return focusLost_; }
 
   // --- used by PlayerInput ---
   void Register(PlayerInput* p);
@@ -249,6 +256,8 @@ class InputSystem : public Subsystem {
   InputDevice lastDevice_ = InputDevice::KeyboardMouse;
   std::array<bool, 3> used_{};
   std::unique_ptr<InputBindings> bindings_;
+  std::string userBindingsPath_;
+  bool focusLost_ = false;
   std::vector<PlayerInput*> players_;
 };
 

@@ -1,11 +1,14 @@
 #include "platform/input/player_input.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
-#include "platform/data/json_file.h"
 #include "platform/data/registry.h"
 #include "platform/input/control_input.h"
 
@@ -64,97 +67,400 @@ Vec2 DeadZone(Vec2 v, float zone) {
 
 using nlohmann::json;
 
-bool ReadKeys(const json& j, const std::string& where, std::vector<Key>& out,
-              std::vector<int>* mouse, std::string& error) {
-  if (!j.is_array()) {
-    error = where + ": expected a list of key names";
-    return false;
-  }
-  std::vector<Key> keys;
-  std::vector<int> buttons;
-  for (auto& e : j) {
-    if (!e.is_string()) {
-      error = where + ": expected a key name, got " + e.dump();
-      return false;
+constexpr int kMaxDepth = 32;  // the file needs 4 levels; deeper is damage, refused before parsing
+constexpr size_t kEchoLength = 40;
+
+/// A name from the file as an error shows it: cut to a readable length, unprintable bytes escaped.
+std::string Echo(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size() && i < kEchoLength; ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      static const char* hex = "0123456789abcdef";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
     }
-    std::string n = e.get<std::string>();
-    if (mouse && n.size() == 6 && n.rfind("Mouse", 0) == 0 && n[5] >= '0' && n[5] <= '2') {
-      buttons.push_back(n[5] - '0');
+  }
+  if (s.size() > kEchoLength) out += "...";
+  return out;
+}
+
+int LineAt(const std::string& text, size_t offset) {
+  offset = std::min(offset, text.size());
+  return 1 +
+         static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+}
+
+/// Skips the string that starts at text[i] == '"'; returns the index after its closing quote.
+/// `content` gets its text with \" and \\ resolved (other escapes as '?'), enough to match names.
+size_t SkipString(const std::string& text, size_t i, std::string* content) {
+  for (++i; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') return i + 1;
+    if (c == '\\' && i + 1 < text.size()) {
+      ++i;
+      if (content) *content += text[i] == '"' || text[i] == '\\' ? text[i] : '?';
       continue;
     }
-    Key k = KeyFromName(n);
-    if (k == Key::Unknown) {
-      error = where + ": unknown key \"" + n + "\"";
-      return false;
-    }
-    keys.push_back(k);
+    if (content) *content += c;
   }
-  out = std::move(keys);
-  if (mouse) *mouse = std::move(buttons);
-  return true;
+  return i;
 }
 
-bool ReadButtons(const json& j, const std::string& where, std::vector<GamepadButton>& out,
-                 std::vector<GamepadAxis>* triggers, std::string& error) {
-  if (!j.is_array()) {
-    error = where + ": expected a list of gamepad button names";
-    return false;
-  }
-  std::vector<GamepadButton> b;
-  std::vector<GamepadAxis> t;
-  for (auto& e : j) {
-    if (!e.is_string()) {
-      error = where + ": expected a gamepad button name, got " + e.dump();
-      return false;
-    }
-    std::string n = e.get<std::string>();
-    if (triggers && (n == "LeftTrigger" || n == "RightTrigger")) {
-      t.push_back(n == "LeftTrigger" ? GamepadAxis::LeftTrigger : GamepadAxis::RightTrigger);
+/// Byte offset where nesting first goes past kMaxDepth, or npos.
+size_t TooDeep(const std::string& text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == '"') {
+      i = SkipString(text, i, nullptr);
       continue;
     }
-    bool ok = false;
-    GamepadButton g = GamepadButtonFromName(n, &ok);
-    if (!ok) {
-      error = where + ": unknown gamepad button \"" + n + "\"";
+    if (c == '{' || c == '[') {
+      if (++depth > kMaxDepth) return i;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+    ++i;
+  }
+  return std::string::npos;
+}
+
+/// The line of every value of a well-formed document by its path ("/Actions/Dodge/keys/1");
+/// object members are found at their key. Iterative, so no nesting can overflow it.
+std::map<std::string, int> LinesOfPaths(const std::string& text) {
+  struct Frame {
+    bool object = false;
+    std::string path;
+    int index = 0;
+    bool expectKey = true;
+    std::string member;
+  };
+  std::map<std::string, int> lines;
+  std::vector<Frame> stack;
+  int line = 1;
+  auto valuePath = [&]() -> std::string {
+    if (stack.empty()) return "";
+    Frame& f = stack.back();
+    return f.object ? f.member : f.path + "/" + std::to_string(f.index);
+  };
+  auto mark = [&](const std::string& path) { lines.emplace(path, line); };
+  for (size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == '\n') {
+      ++line;
+      ++i;
+    } else if (c == '"') {
+      std::string content;
+      size_t next = SkipString(text, i, &content);
+      if (!stack.empty() && stack.back().object && stack.back().expectKey) {
+        stack.back().member = stack.back().path + "/" + content;
+        mark(stack.back().member);
+      } else {
+        mark(valuePath());
+      }
+      line += static_cast<int>(std::count(text.begin() + static_cast<long>(i),
+                                          text.begin() + static_cast<long>(next), '\n'));
+      i = next;
+    } else if (c == '{' || c == '[') {
+      std::string path = valuePath();
+      mark(path);
+      Frame f;
+      f.object = c == '{';
+      f.path = path;
+      stack.push_back(std::move(f));
+      ++i;
+    } else if (c == '}' || c == ']') {
+      if (!stack.empty()) stack.pop_back();
+      ++i;
+    } else if (c == ',') {
+      if (!stack.empty()) {
+        ++stack.back().index;
+        stack.back().expectKey = true;
+      }
+      ++i;
+    } else if (c == ':') {
+      if (!stack.empty()) stack.back().expectKey = false;
+      ++i;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else {
+      mark(valuePath());
+      while (i < text.size() && std::string_view(",]} \t\r\n").find(text[i]) == std::string::npos)
+        ++i;
+    }
+  }
+  return lines;
+}
+
+/// Finds where the first syntax error of a document is, and what it is.
+struct SyntaxError : nlohmann::json_sax<json> {
+  size_t position = 0;
+  std::string what;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t pos, const std::string&,
+                   const nlohmann::detail::exception& ex) override {
+    position = pos > 0 ? pos - 1 : 0;
+    what = ex.what();
+    // The library's own prefix ("[json.exception.parse_error.101] parse error at line 3,
+    // column 5: ") repeats what the file and line already say.
+    if (what.rfind("[json.exception", 0) == 0) {
+      size_t cut = what.find("] ");
+      if (cut != std::string::npos) what = what.substr(cut + 2);
+      if (what.rfind("parse error", 0) == 0 && (cut = what.find(": ")) != std::string::npos)
+        what = what.substr(cut + 2);
+    }
+    return false;
+  }
+};
+
+/// Reads one bindings document over a set of bindings. Every error names the file, the line
+/// and the field: "input_bindings.json:12: Actions.Dodge.keys[1]: unknown key \"Q2\"".
+class BindingsReader {
+ public:
+  BindingsReader(const std::string& text, const std::string& fileName, std::string& error)
+      : text_(text), file_(fileName), error_(error) {}
+
+  /// Applies the document over `b`; `newActions` allows actions that `b` does not have yet.
+  bool Apply(InputBindings& b, bool newActions) {
+    if (size_t at = TooDeep(text_); at != std::string::npos) {
+      error_ = file_ + ":" + std::to_string(LineAt(text_, at)) + ": nested deeper than " +
+               std::to_string(kMaxDepth) + " levels";
       return false;
     }
-    b.push_back(g);
+    json doc = json::parse(text_, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+      SyntaxError syntax;
+      json::sax_parse(text_, &syntax);
+      error_ = file_ + ":" + std::to_string(LineAt(text_, syntax.position)) +
+               ": not valid JSON: " + syntax.what;
+      return false;
+    }
+    if (!doc.is_object()) return Fail("", "not a JSON object");
+    if (!OnlyKnown(doc, "", {"comment", "KeyboardMouse", "Gamepad", "Actions"})) return false;
+    if (doc.contains("KeyboardMouse") && !KeyboardMouse(doc["KeyboardMouse"], b)) return false;
+    if (doc.contains("Gamepad") && !Gamepad(doc["Gamepad"], b)) return false;
+    if (doc.contains("Actions") && !Actions(doc["Actions"], b, newActions)) return false;
+    return true;
   }
-  out = std::move(b);
-  if (triggers) *triggers = std::move(t);
-  return true;
-}
 
-bool ReadNumber(const json& obj, const char* key, const std::string& where, float& out,
-                std::string& error) {
-  if (!obj.contains(key)) return true;
-  const json& v = obj[key];
-  if (!v.is_number()) {
-    error = where + ": " + key + ": expected a number";
+ private:
+  bool KeyboardMouse(const json& k, InputBindings& b) {
+    const std::string w = "/KeyboardMouse";
+    if (!k.is_object()) return Fail(w, "expected an object");
+    if (!OnlyKnown(k, w,
+                   {"MoveForward", "MoveBack", "MoveLeft", "MoveRight", "Jump", "Sprint",
+                    "MouseLookScale", "InvertY"}))
+      return false;
+    struct {
+      const char* name;
+      std::vector<Key>* keys;
+    } lists[] = {{"MoveForward", &b.up},  {"MoveBack", &b.down}, {"MoveLeft", &b.left},
+                 {"MoveRight", &b.right}, {"Jump", &b.jump},     {"Sprint", &b.sprint}};
+    for (auto& l : lists)
+      if (k.contains(l.name) && !Keys(k[l.name], w + "/" + l.name, *l.keys, nullptr)) return false;
+    return Number(k, "MouseLookScale", w, 0, 10, b.mouseLookScale) &&
+           Bool(k, "InvertY", w, b.invertMouseY);
+  }
+
+  bool Gamepad(const json& g, InputBindings& b) {
+    const std::string w = "/Gamepad";
+    if (!g.is_object()) return Fail(w, "expected an object");
+    if (!OnlyKnown(g, w, {"Jump", "Sprint", "StickDeadZone", "LookSpeed", "InvertY"})) return false;
+    if (g.contains("Jump") && !Buttons(g["Jump"], w + "/Jump", b.padJump, nullptr)) return false;
+    if (g.contains("Sprint") && !Buttons(g["Sprint"], w + "/Sprint", b.padSprint, nullptr))
+      return false;
+    if (g.contains("StickDeadZone")) {
+      const json& v = g["StickDeadZone"];
+      if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() < 1))
+        return Fail(w + "/StickDeadZone", "must be at least 0 and below 1");
+      b.stickDeadZone = v.get<float>();
+    }
+    return Number(g, "LookSpeed", w, 0, 3600, b.gamepadLookSpeed) &&
+           Bool(g, "InvertY", w, b.invertGamepadY);
+  }
+
+  bool Actions(const json& a, InputBindings& b, bool newActions) {
+    const std::string w = "/Actions";
+    if (!a.is_object()) return Fail(w, "expected an object of actions");
+    for (auto it = a.begin(); it != a.end(); ++it) {
+      std::string aw = w + "/" + it.key();
+      auto known = b.actions.find(it.key());
+      if (known == b.actions.end() && !newActions) {
+        std::string list;
+        for (auto& entry : b.actions) list += (list.empty() ? "" : ", ") + entry.first;
+        return Fail(aw, "unknown action \"" + Echo(it.key()) + "\" (known: " + list + ")");
+      }
+      if (!it->is_object()) return Fail(aw, "expected an object with \"keys\" and \"gamepad\"");
+      if (!OnlyKnown(*it, aw, {"keys", "gamepad"})) return false;
+      // Each list replaces only itself: a file that rebinds the keys of an action keeps its
+      // gamepad buttons.
+      InputBindings::Action act =
+          known != b.actions.end() ? known->second : InputBindings::Action{};
+      if (it->contains("keys") && !Keys((*it)["keys"], aw + "/keys", act.keys, &act.mouseButtons))
+        return false;
+      if (it->contains("gamepad") &&
+          !Buttons((*it)["gamepad"], aw + "/gamepad", act.buttons, &act.triggers))
+        return false;
+      b.actions[it.key()] = std::move(act);
+    }
+    return true;
+  }
+
+  /// The error at the field `path`, on the line of `linePath` (default: the field's own).
+  bool Fail(const std::string& path, const std::string& what, const std::string& linePath = {}) {
+    if (lines_.empty()) lines_ = LinesOfPaths(text_);
+    int line = 1;
+    for (std::string p = linePath.empty() ? path : linePath;; p = p.substr(0, p.rfind('/'))) {
+      if (auto it = lines_.find(p); it != lines_.end()) {
+        line = it->second;
+        break;
+      }
+      if (p.empty()) break;
+    }
+    error_ = file_ + ":" + std::to_string(line) + ": ";
+    std::string field = Readable(path);
+    if (!field.empty()) error_ += field + ": ";
+    error_ += what;
     return false;
   }
-  out = v.get<float>();
-  return true;
-}
 
-bool ReadBool(const json& obj, const char* key, const std::string& where, bool& out,
-              std::string& error) {
-  if (!obj.contains(key)) return true;
-  const json& v = obj[key];
-  if (!v.is_boolean()) {
-    error = where + ": " + key + ": expected true or false";
-    return false;
+  /// Every key of `obj` must be one of `known`.
+  bool OnlyKnown(const json& obj, const std::string& path,
+                 std::initializer_list<const char*> known) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      bool ok = false;
+      for (const char* k : known) ok = ok || it.key() == k;
+      if (ok) continue;
+      std::string list;
+      for (const char* k : known)
+        if (std::string_view(k) != "comment") list += (list.empty() ? "" : ", ") + std::string(k);
+      return Fail(path, "unknown key \"" + Echo(it.key()) + "\" (known: " + list + ")",
+                  path + "/" + it.key());
+    }
+    return true;
   }
-  out = v.get<bool>();
-  return true;
-}
+
+  bool Keys(const json& j, const std::string& path, std::vector<Key>& out,
+            std::vector<int>* mouse) {
+    if (!j.is_array()) return Fail(path, "expected a list of key names");
+    std::vector<Key> keys;
+    std::vector<int> buttons;
+    for (size_t i = 0; i < j.size(); ++i) {
+      const json& e = j[i];
+      std::string at = path + "/" + std::to_string(i);
+      if (!e.is_string()) return Fail(at, "expected a key name");
+      std::string n = e.get<std::string>();
+      if (mouse && n.size() == 6 && n.rfind("Mouse", 0) == 0 && n[5] >= '0' && n[5] <= '2') {
+        buttons.push_back(n[5] - '0');
+        continue;
+      }
+      Key k = KeyFromName(n);
+      if (k == Key::Unknown) return Fail(at, "unknown key \"" + Echo(n) + "\"");
+      keys.push_back(k);
+    }
+    out = std::move(keys);
+    if (mouse) *mouse = std::move(buttons);
+    return true;
+  }
+
+  bool Buttons(const json& j, const std::string& path, std::vector<GamepadButton>& out,
+               std::vector<GamepadAxis>* triggers) {
+    if (!j.is_array()) return Fail(path, "expected a list of gamepad button names");
+    std::vector<GamepadButton> b;
+    std::vector<GamepadAxis> t;
+    for (size_t i = 0; i < j.size(); ++i) {
+      const json& e = j[i];
+      std::string at = path + "/" + std::to_string(i);
+      if (!e.is_string()) return Fail(at, "expected a gamepad button name");
+      std::string n = e.get<std::string>();
+      if (triggers && (n == "LeftTrigger" || n == "RightTrigger")) {
+        t.push_back(n == "LeftTrigger" ? GamepadAxis::LeftTrigger : GamepadAxis::RightTrigger);
+        continue;
+      }
+      bool ok = false;
+      GamepadButton g = GamepadButtonFromName(n, &ok);
+      if (!ok) return Fail(at, "unknown gamepad button \"" + Echo(n) + "\"");
+      b.push_back(g);
+    }
+    out = std::move(b);
+    if (triggers) *triggers = std::move(t);
+    return true;
+  }
+
+  /// A number above `low` and at most `high`; when absent `out` keeps its value.
+  bool Number(const json& obj, const char* key, const std::string& path, float low, float high,
+              float& out) {
+    if (!obj.contains(key)) return true;
+    const json& v = obj[key];
+    std::string at = path + "/" + key;
+    if (!v.is_number()) return Fail(at, "expected a number");
+    double d = v.get<double>();
+    if (!(d > low && d <= high))
+      return Fail(at, "must be above " + Num(low) + " and at most " + Num(high));
+    out = static_cast<float>(d);
+    return true;
+  }
+
+  bool Bool(const json& obj, const char* key, const std::string& path, bool& out) {
+    if (!obj.contains(key)) return true;
+    const json& v = obj[key];
+    if (!v.is_boolean()) return Fail(path + "/" + key, "expected true or false");
+    out = v.get<bool>();
+    return true;
+  }
+
+  /// "/Actions/Dodge/keys/1" as "Actions.Dodge.keys[1]".
+  static std::string Readable(const std::string& path) {
+    std::string out;
+    size_t i = 0;
+    while (i < path.size()) {
+      size_t next = path.find('/', i + 1);
+      std::string part =
+          path.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
+      bool index = !part.empty() && std::all_of(part.begin(), part.end(),
+                                                [](char c) { return c >= '0' && c <= '9'; });
+      out += index ? "[" + part + "]" : (out.empty() ? "" : ".") + Echo(part);
+      if (next == std::string::npos) break;
+      i = next;
+    }
+    return out;
+  }
+
+  static std::string Num(float v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+  }
+
+  const std::string& text_;
+  const std::string& file_;
+  std::string& error_;
+  std::map<std::string, int> lines_;
+};
 
 }  // namespace
 
 InputBindings InputBindings::Defaults() {
   InputBindings b;
   b.actions["Attack"] = {{}, {0}, {GamepadButton::West}, {}};
-  b.actions["Dodge"] = {{Key::C, Key::LeftControl}, {1}, {GamepadButton::East}, {}};
+  b.actions["Dodge"] = {
+      {Key::C, Key::LeftControl}, {1}, {GamepadButton::East, GamepadButton::RightShoulder}, {}};
   b.actions["Grab"] = {{Key::E}, {}, {GamepadButton::North}, {}};
   b.actions["Pause"] = {{Key::Escape}, {}, {GamepadButton::Start}, {}};
   return b;
@@ -162,81 +468,27 @@ InputBindings InputBindings::Defaults() {
 
 bool ParseInputBindings(const std::string& text, const std::string& fileName, InputBindings& out,
                         std::string& error) {
-  // Names from the file end up in the error: keep the line short and printable.
-  struct Tidy {
-    std::string& line;
-    ~Tidy() { line = json_file::TidyLine(line); }
-  } tidy{error};
-  json doc;
-  std::string why;
-  if (!json_file::Parse(text, doc, why) || !doc.is_object()) {
-    error = fileName + ": not a JSON object" + (why.empty() ? "" : " (" + why + ")");
-    return false;
-  }
   InputBindings b = InputBindings::Defaults();
-  if (doc.contains("KeyboardMouse")) {
-    const json& k = doc["KeyboardMouse"];
-    std::string w = fileName + ": KeyboardMouse";
-    if (!k.is_object()) {
-      error = w + ": expected an object";
-      return false;
-    }
-    struct {
-      const char* name;
-      std::vector<Key>* keys;
-    } lists[] = {{"MoveForward", &b.up},  {"MoveBack", &b.down}, {"MoveLeft", &b.left},
-                 {"MoveRight", &b.right}, {"Jump", &b.jump},     {"Sprint", &b.sprint}};
-    for (auto& l : lists)
-      if (k.contains(l.name) && !ReadKeys(k[l.name], w + ": " + l.name, *l.keys, nullptr, error))
-        return false;
-    if (!ReadNumber(k, "MouseLookScale", w, b.mouseLookScale, error)) return false;
-    if (!ReadBool(k, "InvertY", w, b.invertMouseY, error)) return false;
-  }
-  if (doc.contains("Gamepad")) {
-    const json& g = doc["Gamepad"];
-    std::string w = fileName + ": Gamepad";
-    if (!g.is_object()) {
-      error = w + ": expected an object";
-      return false;
-    }
-    if (g.contains("Jump") && !ReadButtons(g["Jump"], w + ": Jump", b.padJump, nullptr, error))
-      return false;
-    if (g.contains("Sprint") &&
-        !ReadButtons(g["Sprint"], w + ": Sprint", b.padSprint, nullptr, error))
-      return false;
-    if (!ReadNumber(g, "StickDeadZone", w, b.stickDeadZone, error)) return false;
-    if (!ReadNumber(g, "LookSpeed", w, b.gamepadLookSpeed, error)) return false;
-    if (!ReadBool(g, "InvertY", w, b.invertGamepadY, error)) return false;
-    if (b.stickDeadZone < 0 || b.stickDeadZone >= 1) {
-      error = w + ": StickDeadZone: must be at least 0 and below 1";
-      return false;
-    }
-  }
-  if (doc.contains("Actions")) {
-    const json& a = doc["Actions"];
-    std::string w = fileName + ": Actions";
-    if (!a.is_object()) {
-      error = w + ": expected an object of actions";
-      return false;
-    }
-    for (auto it = a.begin(); it != a.end(); ++it) {
-      std::string aw = w + ": " + it.key();
-      if (!it->is_object()) {
-        error = aw + ": expected an object with \"keys\" and \"gamepad\"";
-        return false;
-      }
-      InputBindings::Action act;
-      if (it->contains("keys") &&
-          !ReadKeys((*it)["keys"], aw + ": keys", act.keys, &act.mouseButtons, error))
-        return false;
-      if (it->contains("gamepad") &&
-          !ReadButtons((*it)["gamepad"], aw + ": gamepad", act.buttons, &act.triggers, error))
-        return false;
-      b.actions[it.key()] = std::move(act);
-    }
-  }
+  if (!BindingsReader(text, fileName, error).Apply(b, /*newActions=*/true)) return false;
   out = std::move(b);
   return true;
+}
+
+bool ApplyInputBindingsOverride(const std::string& text, const std::string& fileName,
+                                InputBindings& inout, std::string& error) {
+  InputBindings b = inout;
+  if (!BindingsReader(text, fileName, error).Apply(b, /*newActions=*/false)) return false;
+  inout = std::move(b);
+  return true;
+}
+
+std::string UserBindingsPath() {
+  // The XDG rules ignore a relative XDG_CONFIG_HOME.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+    return std::string(xdg) + "/knockabout/input_bindings.json";
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    return std::string(home) + "/.config/knockabout/input_bindings.json";
+  return "";
 }
 
 // --- PlayerInput ---

@@ -42,10 +42,18 @@ struct InputBindings {
   static InputBindings Defaults();
 };
 
-/// Parses bindings JSON; on failure returns false with "file: field: what is wrong" in `error`
-/// and leaves `out` untouched.
+/// Parses the shipped bindings file over the built-in defaults (it may add actions). On failure
+/// returns false with "file:line: field: what is wrong" in `error` and leaves `out` untouched.
 [[nodiscard]] bool ParseInputBindings(const std::string& text, const std::string& fileName,
                                       InputBindings& out, std::string& error);
+/// Applies a user's override file: each list or value it names replaces that one binding of
+/// `inout`; an action must already exist. On failure `inout` is untouched and `error` says
+/// "file:line: field: what is wrong".
+[[nodiscard]] bool ApplyInputBindingsOverride(const std::string& text, const std::string& fileName,
+                                              InputBindings& inout, std::string& error);
+/// The user's override file: $XDG_CONFIG_HOME/knockabout/input_bindings.json, else
+/// ~/.config/knockabout/input_bindings.json ("" when neither folder is known).
+std::string UserBindingsPath();
 
 class PlayerInput : public Component {
  public:

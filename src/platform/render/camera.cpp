@@ -1,5 +1,6 @@
 #include "platform/render/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/scene_object.h"
@@ -10,6 +11,8 @@ namespace ka {
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
   t.Field("FieldOfView", &Camera::FieldOfView)
+      .Field("MinHorizontalFieldOfView", &Camera::MinHorizontalFieldOfView)
+      .Field("PortraitShift", &Camera::PortraitShift)
       .Field("Near", &Camera::Near)
       .Field("Far", &Camera::Far)
       .Field("ClearMode", &Camera::ClearMode)
@@ -19,8 +22,25 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
       .Field("SkyBottom", &Camera::SkyBottom);
 }
 
+float Camera::VerticalFieldOfView(float aspect) const {
+  float v = std::clamp(FieldOfView, 1.0f, 170.0f);
+  if (!(aspect > 0) || !(MinHorizontalFieldOfView > 0)) return v;
+  float h = std::min(MinHorizontalFieldOfView, 170.0f);
+  float needed = 2 * std::atan(std::tan(h * 0.5f * kDeg2Rad) / aspect) * kRad2Deg;
+  // A tall portrait window would otherwise ask for nearly 180 degrees.
+  return std::max(v, std::min(needed, 125.0f));
+}
+
+float Camera::LensShift(float aspect) const {
+  if (!(aspect > 0) || aspect >= 1 || !(PortraitShift > 0)) return 0;
+  return std::min(PortraitShift * (1 - aspect), 0.6f);
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-  return render::Perspective(FieldOfView, aspect, Near, Far);
+  Mat4 p = render::Perspective(VerticalFieldOfView(aspect), aspect, Near, Far);
+  // Moves every point up by the shift after the divide by w (= -z), so the view looks lower.
+  p.m[2][1] = -LensShift(aspect);
+  return p;
 }
 
 Mat4 Camera::ViewMatrix() const {

@@ -13,7 +13,10 @@ class TypeBuilder;
 /// "MainCamera" draws the frame (else the first camera found).
 class Camera : public Component {
  public:
-  float FieldOfView = 60;  ///< vertical, degrees
+  float FieldOfView = 60;  ///< vertical, degrees (at 16:9 and wider)
+  /// Narrower windows (4:3, portrait) widen the vertical angle until they see at least this
+  /// much across, degrees; the default is what 60 degrees vertical shows at 16:9. 0: off.
+  float MinHorizontalFieldOfView = 91.49f;
   float Near = 0.1f;
   float Far = 500;
   /// "Sky" draws a vertical gradient; "Color" clears to ClearColor.
@@ -23,6 +26,15 @@ class Camera : public Component {
   ka::Color SkyHorizon{0.75f, 0.85f, 0.95f, 1};
   ka::Color SkyBottom{0.35f, 0.33f, 0.3f, 1};
 
+  /// Portrait windows look lower than the view's centre (a lens shift, so less sky and more
+  /// floor around the fighter): this much of the screen's half height per unit of narrowness
+  /// below 1:1. 0: off.
+  float PortraitShift = 0.8f;
+
+  /// The lens shift for a drawable of that aspect, in normalised device units (up is positive).
+  float LensShift(float aspect) const;
+  /// The vertical angle used for a drawable of that aspect (width / height), degrees.
+  float VerticalFieldOfView(float aspect) const;
   /// Projection of this camera for a drawable of that aspect (width / height).
   Mat4 ProjectionMatrix(float aspect) const;
   /// World to view (view space: x right, y up, looking down -z).

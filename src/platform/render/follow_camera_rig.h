@@ -1,6 +1,9 @@
 #pragma once
 // A third-person follow camera: keeps the camera behind and beside its follow target, with
-// per-axis damping in the target's frame and a pull-in when a wall is between target and camera.
+// per-axis damping in the target's frame. A sphere swept from the target to the shoulder and on
+// to the camera stops it at walls; where that would leave it closer than MinDistance, or under
+// the floor, it rises over the fighter's shoulder (the boom pitches up) instead of entering the
+// head. When it must still come close, the fighter's model is faded rather than clipped.
 #include <string>
 
 #include "platform/core/component.h"
@@ -27,6 +30,22 @@ class FollowCameraRig : public Component {
   float CameraDistance = 4;
   /// Radius kept free around the camera when pulled in by a wall.
   float CameraRadius = 0.2f;
+  /// Closest the camera comes to the shoulder point before it rises instead, metres.
+  float MinDistance = 1.0f;
+  /// Most the boom pitches up to stay at MinDistance, degrees.
+  float MaxRise = 120;
+  /// Steepest downward view a rise may reach, degrees.
+  float MaxPitch = 80;
+  /// Seconds to ease the rise back down once the way is clear (rising is immediate).
+  float RiseDamping = 0.25f;
+  /// Height the camera keeps above the floor under the fighter, at every tilt.
+  float FloorClearance = 0.35f;
+  /// The fighter whose model fades when the camera comes close (none: nothing fades).
+  Ref<SceneObject> FadeModel;
+  /// Camera-to-target distances over which the model fades from opaque to FadeMinAlpha.
+  float FadeStartDistance = 1.1f;
+  float FadeEndDistance = 0.45f;
+  float FadeMinAlpha = 0.2f;
   /// Layers that stop the camera (bit mask; -1 all).
   int CollisionMask = -1;
   /// Objects with this tag never push the camera (the fighters themselves).
@@ -41,10 +60,14 @@ class FollowCameraRig : public Component {
   /// frame after every LateUpdate, headless too, so the camera's own triggers follow it.
   void UpdateRig(float dt);
   /// Forgets the damping history: the next update snaps.
-  void Snap() { hasState_ = false; }
+  void Snap() { hasState_ = hasRise_ = false; }
 
   /// Where the damped follow point is now.
   Vec3 dampedTarget() const { return damped_; }
+  /// Extra boom pitch of the last update, degrees (0: the camera sits where the target looks).
+  float rise() const { return rise_; }
+  /// Opacity the FadeModel is drawn with after the last update (1: not faded).
+  float modelAlpha() const { return alpha_; }
 
   void Awake() override;
   void OnEnable() override;
@@ -56,6 +79,9 @@ class FollowCameraRig : public Component {
  private:
   bool hasState_ = false;
   Vec3 damped_;
+  bool hasRise_ = false;
+  float rise_ = 0;
+  float alpha_ = 1;
 };
 
 /// Fraction of a gap closed in `dt` by a damping time of `time` (0 closes it all).

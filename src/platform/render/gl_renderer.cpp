@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -69,6 +71,8 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform int uShadows;
+uniform int uShadowFilter;
+uniform vec2 uShadowTexel;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uVignette;
@@ -82,7 +86,18 @@ float Shadow(vec3 n) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float ndl = max(dot(n, -uLightDir), 0.0);
   float bias = 0.0008 + 0.002 * (1.0 - ndl);
-  float lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+  float lit;
+  if (uShadowFilter == 1) {
+    // Nine bilinear comparisons a texel apart: soft edges without stair steps.
+    lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+      for (int x = -1; x <= 1; ++x)
+        lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel,
+                                        p.z - bias));
+    lit /= 9.0;
+  } else {
+    lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+  }
   return mix(1.0 - uShadowStrength, 1.0, lit);
 }
 
@@ -150,6 +165,7 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
 uniform vec2 uGrid;  // columns, rows
+uniform float uLensShift;
 out vec3 vColor;
 void main() {
   int quad = gl_VertexID / 6;
@@ -159,7 +175,7 @@ void main() {
   int cols = int(uGrid.x);
   vec2 cell = vec2(float(quad - (quad / cols) * cols + cx), float(quad / cols + cy));
   vec2 p = cell / uGrid * 2.0 - 1.0;
-  float y = normalize(uRayZ + uRayX * p.x + uRayY * p.y).y;
+  float y = normalize(uRayZ + uRayX * p.x + uRayY * (p.y - uLensShift)).y;
   vColor = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uBottom, sqrt(-y));
   gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -371,6 +387,12 @@ struct GlRenderer::Impl {
   uint64_t meshVersion = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  bool high = false;
+  bool shadowFiltered = false;
+  std::string rendererName;
+  // Multisampled target of the high-quality path, resolved into the frame at the end.
+  GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+  int msaaW = 0, msaaH = 0, msaaSamples = 0;
   GLuint sceneFbo = 0, sceneTex = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0;
   GLuint particleVao = 0, particleQuad = 0, particleVbo = 0;
@@ -396,6 +418,38 @@ struct GlRenderer::Impl {
     if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
     if (sceneTex) glDeleteTextures(1, &sceneTex);
     if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
+    if (msaaColor) glDeleteRenderbuffers(1, &msaaColor);
+    if (msaaDepth) glDeleteRenderbuffers(1, &msaaDepth);
+  }
+
+  // False when the driver cannot multisample this size; the frame is then drawn directly.
+  bool EnsureMsaaTarget(int w, int h) {
+    if (msaaFbo && msaaW == w && msaaH == h) return msaaSamples > 0;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    msaaSamples = std::min(4, static_cast<int>(maxSamples));
+    msaaW = w;
+    msaaH = h;
+    if (msaaSamples < 2) {
+      msaaSamples = 0;
+      return false;
+    }
+    if (!msaaFbo) glGenFramebuffers(1, &msaaFbo);
+    if (!msaaColor) glGenRenderbuffers(1, &msaaColor);
+    if (!msaaDepth) glGenRenderbuffers(1, &msaaDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              msaaDepth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) msaaSamples = 0;
+    return complete;
   }
 
   void UploadMeshes(const MeshLibrary& lib) {
@@ -454,17 +508,19 @@ struct GlRenderer::Impl {
   }
 
   void EnsureShadowMap(int size) {
-    if (shadowTex && shadowSize == size) return;
+    if (shadowTex && shadowSize == size && shadowFiltered == high) return;
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
-    // One unfiltered comparison per pixel: a filtered one costs Mesa's software rasteriser four
-    // fetches and almost halved the frame rate of the benchmark arena.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // The cheap path makes one unfiltered comparison per pixel: a filtered one costs Mesa's
+    // software rasteriser four fetches and almost halved the frame rate of the benchmark arena.
+    GLint filter = high ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    shadowFiltered = high;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -505,8 +561,28 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
+bool IsSoftwareRasteriser(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software rasterizer"})
+    if (lower.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+const std::string& GlRenderer::rendererName() const {
+  return impl_->rendererName;
+}
+void GlRenderer::SetHighQuality(bool high) {
+  impl_->high = high;
+}
+bool GlRenderer::highQuality() const {
+  return impl_->high;
+}
+
 bool GlRenderer::Init(std::string& error) {
   Impl& g = *impl_;
+  if (const auto* name = glGetString(GL_RENDERER))
+    g.rendererName = reinterpret_cast<const char*>(name);
   if (!(g.lit = Link(kLitVS, kLitFS, error))) return false;
   if (!(g.depth = Link(kDepthVS, kDepthFS, error))) return false;
   if (!(g.sky = Link(kSkyVS, kSkyFS, error))) return false;
@@ -637,12 +713,11 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
                 f.vignetteColor.b, inlineVignette);
     glUniform2f(glGetUniformLocation(p, "uScreen"), static_cast<float>(w), static_cast<float>(h));
   };
-  if (post) {
-    g.EnsureSceneTarget(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
+  if (post) g.EnsureSceneTarget(w, h);
+  // The frame's final target: the scene texture for the post pass, else the window.
+  GLuint target = post ? g.sceneFbo : 0;
+  bool msaa = g.high && g.EnsureMsaaTarget(w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, msaa ? g.msaaFbo : target);
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);
   glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1);
@@ -659,6 +734,9 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
   SetColor3(g.lit, "uFogColor", f.skyClear ? f.skyHorizon : f.clearColor);
   glUniform1f(glGetUniformLocation(g.lit, "uFogDensity"), 0.00002f);
   glUniform1i(glGetUniformLocation(g.lit, "uShadows"), f.shadows ? 1 : 0);
+  glUniform1i(glGetUniformLocation(g.lit, "uShadowFilter"), g.high ? 1 : 0);
+  float texel = 1.0f / static_cast<float>(std::max(1, g.shadowSize));
+  glUniform2f(glGetUniformLocation(g.lit, "uShadowTexel"), texel, texel);
   glUniform1f(glGetUniformLocation(g.lit, "uShadowStrength"), f.shadowStrength);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, f.shadows ? g.shadowTex : 0);
@@ -681,6 +759,7 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
     SetColor3(g.sky, "uBottom", f.skyBottom);
     setVignette(g.sky);
     glUniform2f(glGetUniformLocation(g.sky, "uGrid"), kSkyColumns, kSkyRows);
+    glUniform1f(glGetUniformLocation(g.sky, "uLensShift"), f.lensShift);
     glBindVertexArray(g.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     stats.drawCalls++;
@@ -751,6 +830,13 @@ void GlRenderer::Draw(const FrameData& f, const MeshLibrary& lib, Vec2 drawable,
                  g.labelVerts.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.labelVerts.size() / 7));
     stats.drawCalls++;
+  }
+
+  if (msaa) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
   }
 
   // --- post pass ---

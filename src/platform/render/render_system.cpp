@@ -144,6 +144,19 @@ void RenderSystem::Render(World& world) {
       window_ = nullptr;  // draw nothing more rather than fail every frame
       return;
     }
+    appliedQuality_.clear();
+  }
+  if (appliedQuality_ != settings_.quality) {
+    appliedQuality_ = settings_.quality;
+    bool software = IsSoftwareRasteriser(gl_->rendererName());
+    highQuality_ = settings_.quality == "high" || (settings_.quality != "low" && !software);
+    gl_->SetHighQuality(highQuality_);
+    world.log().Write("Renderer: " + gl_->rendererName() + "; " +
+                      (highQuality_ ? "filtered shadows and 4x multisampling"
+                                    : "the cheap path (one shadow sample, no multisampling)") +
+                      (settings_.quality == "auto"
+                           ? (software ? " for a software rasteriser" : " for a GPU")
+                           : " as the setting asks"));
   }
   RenderStats s;
   gl_->Draw(frame_, meshes_, size, s);
@@ -179,7 +192,7 @@ void RenderSystem::BuildFrame(FrameData& f, Vec2 size) {
     f.hasCamera = true;
     f.cameraPosition = cam->object().position();
     f.cameraRotation = cam->object().rotation();
-    f.fieldOfView = cam->FieldOfView;
+    f.fieldOfView = cam->VerticalFieldOfView(aspect);
     f.nearPlane = std::max(0.001f, cam->Near);
     f.farPlane = std::max(f.nearPlane + 0.01f, cam->Far);
     f.skyClear = cam->ClearMode != "Color";
@@ -195,6 +208,8 @@ void RenderSystem::BuildFrame(FrameData& f, Vec2 size) {
   }
   f.view = render::LookView(f.cameraPosition, f.cameraRotation);
   f.projection = render::Perspective(f.fieldOfView, aspect, f.nearPlane, f.farPlane);
+  f.lensShift = cam ? cam->LensShift(aspect) : 0.0f;
+  f.projection.m[2][1] = -f.lensShift;
   f.viewProjection = f.projection * f.view;
   Vec3 camFwd = f.cameraRotation * Vec3::Forward();
   Vec3 camRight = f.cameraRotation * Vec3::Right();
@@ -250,6 +265,16 @@ void RenderSystem::BuildFrame(FrameData& f, Vec2 size) {
   };
   std::vector<Bucket> buckets;
   std::vector<TransparentItem> transparent;
+  // Fighters a follow camera has come close to are drawn see-through instead of being clipped.
+  std::vector<std::pair<const SceneObject*, float>> fades;
+  for (FollowCameraRig* rig : rigs_.Sorted())
+    if (rig->isActiveAndEnabled() && rig->FadeModel && rig->modelAlpha() < 0.999f)
+      fades.emplace_back(rig->FadeModel.get(), rig->modelAlpha());
+  auto fadeOf = [&](const SceneObject& o) {
+    for (auto& [root, alpha] : fades)
+      if (&o == root || o.IsChildOf(*root)) return alpha;
+    return 1.0f;
+  };
   for (MeshRenderer* r : renderers_.Sorted()) {
     if (!r->isActiveAndEnabled()) continue;
     if (r->cachedMesh_ != r->Mesh || r->cachedMeshVersion_ != meshes_.version()) {
@@ -270,6 +295,18 @@ void RenderSystem::BuildFrame(FrameData& f, Vec2 size) {
         Scale(r->localHalfExtents(), {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)})
             .Length();
     ResolvedMaterial rm = r->Resolved();
+    if (!fades.empty()) {
+      if (float alpha = fadeOf(o); alpha < 1) {
+        rm.color.a *= alpha;
+        if (!rm.transparent) {
+          rm.transparent = true;
+          rm.srcBlend = BlendFactor::SrcAlpha;
+          rm.dstBlend = BlendFactor::OneMinusSrcAlpha;
+          // Depth writes stay on so the faded model's own parts still hide each other.
+          rm.zWrite = true;
+        }
+      }
+    }
     bool inView = camFrustum.SphereVisible(centre, radius);
     bool casts = f.shadows && r->CastShadows && !rm.transparent &&
                  shadowFrustum.SphereVisible(centre, radius);
@@ -383,6 +420,7 @@ void RenderSystem::BuildFrame(FrameData& f, Vec2 size) {
       quad(bl + right * inset + up * inset, (w - 2 * inset) * v, h - 2 * inset, b->FillColor);
   }
   for (WorldText* t : texts_.Sorted()) {
+    if (settings_.worldTextByUi) break;
     if (!t->isActiveAndEnabled() || t->Text.empty()) continue;
     const SceneObject& o = t->object();
     if (!camFrustum.SphereVisible(o.position(), t->Size * static_cast<float>(t->Text.size())))

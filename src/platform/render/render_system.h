@@ -31,6 +31,12 @@ struct RenderSettings {
   bool shadows = true;
   /// Post pass (vignette, chromatic aberration).
   bool postEffects = true;
+  /// World texts are drawn by the UI through its font atlas (every language), not as the
+  /// renderer's own ASCII strokes. The UI system sets this while it exists.
+  bool worldTextByUi = false;
+  /// "auto" picks "high" (filtered shadows, 4x multisampling) on a real GPU and "low" (today's
+  /// cheap path) on a software rasteriser, from the GL renderer string; "low" or "high" force it.
+  std::string quality = "auto";
 };
 
 /// One instance of a mesh.
@@ -69,6 +75,7 @@ struct FrameData {
   Quat cameraRotation;
   Mat4 view, projection, viewProjection;
   float fieldOfView = 60, nearPlane = 0.1f, farPlane = 500;
+  float lensShift = 0;  ///< vertical, normalised device units (portrait windows look lower)
   bool skyClear = true;
   Color clearColor, skyTop, skyHorizon, skyBottom;
 
@@ -102,11 +109,13 @@ struct CameraCastQuery {
   float maxDistance = 0;
   float radius = 0;
   int layerMask = -1;
-  const SceneObject* ignoreRoot = nullptr;  ///< colliders under this root never stop the camera
-  std::string ignoreTag;                    ///< nor colliders on objects with this tag
-  bool ignoreMovingBodies = true;           ///< nor colliders that move with a body
+  const SceneObject* ignoreRoot = nullptr;   ///< colliders under this root never stop the camera
+  const SceneObject* ignoreModel = nullptr;  ///< nor those under this one (the followed fighter)
+  std::string ignoreTag;                     ///< nor colliders on objects with this tag
+  bool ignoreMovingBodies = true;            ///< nor colliders that move with a body
 };
-/// Returns true with the distance of the first blocking surface along the sweep.
+/// Returns true with how far the sphere's centre travels along the sweep before it touches the
+/// first blocking surface.
 using CameraCast = std::function<bool(const CameraCastQuery&, float& hitDistance)>;
 
 struct RenderStats {
@@ -141,6 +150,8 @@ class RenderSystem : public Subsystem {
   /// The window whose GL context is current while Render runs (none when headless).
   void AttachWindow(Window* window);
   Window* window() const { return window_; }
+  /// Whether frames are drawn on the high-quality path (known once the first frame was drawn).
+  bool highQuality() const { return highQuality_; }
   /// Figures of the last drawn frame.
   const RenderStats& stats() const { return stats_; }
 
@@ -161,6 +172,9 @@ class RenderSystem : public Subsystem {
   void Track(FollowCameraRig* r);
   void Untrack(FollowCameraRig* r);
 
+  /// The enabled world texts, in creation order (the UI draws them when worldTextByUi is set).
+  const std::vector<WorldText*>& worldTexts() { return texts_.Sorted(); }
+
   /// Says once in the log that a renderer names an unknown mesh or material.
   void WarnOnce(const std::string& what);
 
@@ -174,6 +188,8 @@ class RenderSystem : public Subsystem {
   MaterialLibrary materials_;
   Window* window_ = nullptr;
   std::unique_ptr<GlRenderer> gl_;
+  bool highQuality_ = false;
+  std::string appliedQuality_;
   FrameData frame_;
   RenderStats stats_;
   std::vector<std::string> warned_;

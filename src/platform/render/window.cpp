@@ -157,16 +157,26 @@ Window::OpenResult Window::Open(const WindowConfig& config, std::string& error) 
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   const char* forced = std::getenv("SDL_VIDEODRIVER");
   bool wantsDriver = forced && *forced;
+  const char* display = std::getenv("DISPLAY");
+  bool hasX = display && *display;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool hasWayland = wayland && *wayland;
 #ifdef __linux__
   // Without a display server SDL would probe Wayland (printing complaints) and settle for its
   // offscreen driver, which shows the player nothing.
-  if (!wantsDriver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    error = "no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  if (!wantsDriver && !hasX && !hasWayland) {
+    error = "no display to open a window on (DISPLAY is not set)";
     return OpenResult::NoDisplay;
   }
+  // With only an X display named, a dead one must be reported as such, not as Wayland's missing
+  // runtime folder.
+  if (!wantsDriver && hasX && !hasWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 #endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("no display could be opened (") + SDL_GetError() + ")";
+    error = hasX && !hasWayland
+                ? std::string("cannot connect to the display DISPLAY=") + display + " (" +
+                      SDL_GetError() + ")"
+                : std::string("no display could be opened (") + SDL_GetError() + ")";
     return OpenResult::NoDisplay;
   }
   impl_->videoInit = true;
@@ -174,7 +184,8 @@ Window::OpenResult Window::Open(const WindowConfig& config, std::string& error) 
   if (const char* driver = SDL_GetCurrentVideoDriver();
       driver && !wantsDriver &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    error = std::string("no display could be opened (only SDL's ") + driver + " driver is there)";
+    error =
+        std::string("no display to open a window on (only SDL's ") + driver + " driver is there)";
     Close();
     return OpenResult::NoDisplay;
   }
@@ -192,9 +203,10 @@ Window::OpenResult Window::Open(const WindowConfig& config, std::string& error) 
   impl_->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
   if (!impl_->window) {
-    error = std::string("the window could not be created (") + SDL_GetError() + ")";
+    error = "a " + std::to_string(config.width) + "x" + std::to_string(config.height) +
+            " window could not be created (" + SDL_GetError() + ")";
     Close();
-    return OpenResult::NoDisplay;
+    return OpenResult::Failed;
   }
   impl_->fullscreen = config.fullscreen;
   impl_->context = SDL_GL_CreateContext(impl_->window);

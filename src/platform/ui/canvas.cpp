@@ -33,7 +33,11 @@ void Canvas::OnDisable() {
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
   t.Field("ReferenceResolution", &Canvas::ReferenceResolution)
       .Field("MatchWidthOrHeight", &Canvas::MatchWidthOrHeight)
-      .Field("SortOrder", &Canvas::SortOrder);
+      .Field("SortOrder", &Canvas::SortOrder)
+      .Field("RenderMode", &Canvas::RenderMode)
+      .Field("WorldScale", &Canvas::WorldScale)
+      .Field("MaxWorldScale", &Canvas::MaxWorldScale)
+      .Field("MinWorldScale", &Canvas::MinWorldScale);
 }
 
 void UiScreen::Open() {

@@ -1,5 +1,7 @@
 #pragma once
 // The root of a screen and the layout rectangle of every UI object under it.
+#include <string>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/ui/ui_draw.h"
@@ -17,7 +19,19 @@ class Canvas : public Component {
   /// 0 scales with the window's width, 1 with its height, between blends the two.
   float MatchWidthOrHeight = 0.5f;
   int SortOrder = 0;
+  /// "ScreenSpace" lays the canvas over the whole window; "WorldSpace" centres a canvas of
+  /// ReferenceResolution on its object's place in the 3D view, facing the camera and shrinking
+  /// with distance (the bars over the AI fighters' heads). World canvases draw under the screen
+  /// ones, the farthest first, and never take pointers.
+  std::string RenderMode = "ScreenSpace";
+  /// World space: metres one reference pixel covers.
+  float WorldScale = 0.005f;
+  /// World space: the largest reference-to-screen scale, so a canvas near the camera stays small.
+  float MaxWorldScale = 1.0f;
+  /// World space: the smallest one, so a far or small-window canvas stays readable.
+  float MinWorldScale = 0.3f;
 
+  bool worldSpace() const { return RenderMode == "WorldSpace"; }
   /// Reference pixels to screen pixels for a window of `screen` pixels.
   float ScaleFactor(Vec2 screen) const;
 

@@ -10,9 +10,9 @@ namespace ka {
 namespace {
 
 constexpr std::string_view kShapeNames[] = {
-    "Rect",      "RoundedRect", "Circle", "Ring",  "Triangle", "Check", "Cross",
-    "ArrowLeft", "ArrowRight",  "Play",   "Pause", "Star",     "Heart", "Coin",
-    "Gear",      "Lock",        "Fist",   "Boot",  "Flag"};
+    "Rect",       "RoundedRect", "Circle", "Ring",    "Triangle", "Check",  "Cross", "ArrowLeft",
+    "ArrowRight", "Play",        "Pause",  "Star",    "Heart",    "Coin",   "Gear",  "Lock",
+    "Fist",       "Boot",        "Flag",   "ArrowUp", "Roll",     "Sprint", "Hand"};
 constexpr std::string_view kFillNames[] = {"None", "Horizontal", "Vertical", "Radial"};
 
 std::string JoinNames(const std::string_view* names, size_t n) {
@@ -188,6 +188,42 @@ void Image::DrawShape(UiDrawList& list, ImageShape shape, const UiRectPx& full, 
       list.Quad({ctr.x - 0.55f * h, ctr.y + 0.85f * h}, {ctr.x + 0.8f * h, ctr.y + 0.55f * h},
                 {ctr.x + 0.8f * h, ctr.y - 0.05f * h}, {ctr.x - 0.55f * h, ctr.y + 0.15f * h}, c);
       return;
+    case ImageShape::ArrowUp:
+      list.Triangle({ctr.x - 0.7f * h, ctr.y - 0.05f * h}, {ctr.x, ctr.y + 0.8f * h},
+                    {ctr.x + 0.7f * h, ctr.y - 0.05f * h}, c);
+      list.Rect({{ctr.x - 0.24f * h, ctr.y - 0.8f * h}, {ctr.x + 0.24f * h, ctr.y}}, c);
+      return;
+    case ImageShape::Roll: {
+      // Three quarters of a turn, clockwise, with the head at its end; a ball rolls inside.
+      const float r = 0.58f * h, a0 = 0.3f * kPi, a1 = 1.75f * kPi;
+      list.Arc(ctr, r, 0.2f * h, a0, a1, c);
+      const Vec2 p = OnCircle(ctr, r, a1);
+      const Vec2 along{std::cos(a1), -std::sin(a1)}, out{std::sin(a1), std::cos(a1)};
+      list.Triangle(p + along * (0.42f * h), p + out * (0.3f * h), p - out * (0.3f * h), c);
+      list.Circle(ctr, 0.2f * h, c);
+      return;
+    }
+    case ImageShape::Sprint:
+      for (float x0 : {-0.7f, -0.05f}) {
+        const float x = ctr.x + x0 * h;
+        list.Quad({x, ctr.y + 0.7f * h}, {x + 0.32f * h, ctr.y + 0.7f * h}, {x + 0.75f * h, ctr.y},
+                  {x + 0.43f * h, ctr.y}, c);
+        list.Quad({x + 0.43f * h, ctr.y}, {x + 0.75f * h, ctr.y}, {x + 0.32f * h, ctr.y - 0.7f * h},
+                  {x, ctr.y - 0.7f * h}, c);
+      }
+      return;
+    case ImageShape::Hand: {
+      list.Rect({{ctr.x - 0.48f * h, ctr.y - 0.85f * h}, {ctr.x + 0.46f * h, ctr.y + 0.1f * h}}, c,
+                0.22f * h);
+      const float tops[] = {0.62f, 0.82f, 0.78f, 0.6f};
+      for (int i = 0; i < 4; ++i) {
+        const float x = ctr.x - 0.46f * h + static_cast<float>(i) * 0.245f * h;
+        list.Rect({{x, ctr.y - 0.1f * h}, {x + 0.19f * h, ctr.y + tops[i] * h}}, c, 0.095f * h);
+      }
+      list.Line({ctr.x - 0.4f * h, ctr.y - 0.45f * h}, {ctr.x - 0.82f * h, ctr.y + 0.05f * h},
+                0.2f * h, c);
+      return;
+    }
   }
 }
 

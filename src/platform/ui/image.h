@@ -31,6 +31,10 @@ enum class ImageShape : uint8_t {
   Fist,
   Boot,
   Flag,
+  ArrowUp,  ///< jump
+  Roll,     ///< a curved arrow: dodge roll
+  Sprint,   ///< a double chevron
+  Hand,     ///< an open hand: grab and throw
 };
 
 enum class FillMethod : uint8_t { None, Horizontal, Vertical, Radial };

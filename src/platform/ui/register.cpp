@@ -3,6 +3,8 @@
 #include "platform/data/registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/field_text.h"
+#include "platform/ui/fill_text.h"
 #include "platform/ui/image.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/slider.h"
@@ -22,5 +24,7 @@ void RegisterUiTypes(Registry& registry) {
   registry.Add<Joystick>("Joystick");
   registry.Add<DragPanel>("DragPanel");
   registry.Add<LogMessage>("LogMessage");
+  registry.Add<FillText>("FillText");
+  registry.Add<FieldText>("FieldText");
 }
 }  // namespace ka

@@ -5,6 +5,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/imgui_overlay.h"
 #include "platform/ui/ui_widget.h"
@@ -69,6 +70,7 @@ void UiSystem::Layout() {
   }
   std::stable_sort(roots_.begin(), roots_.end(),
                    [](Canvas* a, Canvas* b) { return a->SortOrder < b->SortOrder; });
+  LayoutWorldCanvases(roots_);
   UiRectPx screen{{0, 0}, screen_};
   for (Canvas* c : roots_) Visit(c->object(), screen, c->ScaleFactor(screen_));
 }
@@ -89,7 +91,7 @@ void UiSystem::RemoveCanvas(Canvas& canvas) {
 SceneObject* UiSystem::HitTest(Vec2 position) const {
   for (size_t i = nodes_.size(); i-- > 0;) {
     const Node& n = nodes_[i];
-    if (!n.rect.Contains(position)) continue;
+    if (n.inWorld || !n.rect.Contains(position)) continue;
     if (n.handlesPointers) return n.object;
     for (uint32_t k = 0; k < n.widgetCount; ++k) {
       UiWidget* w = widgets_[n.firstWidget + k];
@@ -186,8 +188,10 @@ void UiSystem::ReadInput() {
   if (!in) return;
   for (auto& p : pointers_) p.touched = false;
 
+  // A captured cursor is hidden and moves nothing but the camera: its clicks belong to the game.
+  const bool captured = in->cursorLocked();
   mouse_ = ToUi(in->mousePosition());
-  if (in->GetMouseButtonDown(0)) Press(kMousePointerId, mouse_);
+  if (in->GetMouseButtonDown(0) && !captured) Press(kMousePointerId, mouse_);
   if (Pointer* m = Find(kMousePointerId); m && m->held) {
     Move(*m, mouse_);
     if (in->GetMouseButtonUp(0) || !in->GetMouseButton(0)) Lift(*m);
@@ -222,10 +226,11 @@ void UiSystem::ReadInput() {
   std::erase_if(pointers_,
                 [](const Pointer& p) { return !p.held && p.id != kMousePointerId && !p.touched; });
 
-  mouseOverUi_ = HitTest(mouse_) != nullptr;
+  mouseOverUi_ = !captured && HitTest(mouse_) != nullptr;
 }
 
-void UiSystem::BeginFrame(World&) {
+void UiSystem::BeginFrame(World& world) {
+  if (auto* rs = world.system<RenderSystem>()) rs->settings().worldTextByUi = true;
   Layout();
   DropStaleOwners();
   ReadInput();
@@ -264,6 +269,7 @@ std::vector<int64_t> UiSystem::HeldPointers() const {
 const UiDrawList& UiSystem::BuildDrawList() {
   Layout();
   draw_.Clear(screen_);
+  DrawWorldTexts();
   for (const Node& n : nodes_)
     for (uint32_t k = 0; k < n.widgetCount; ++k) {
       UiWidget* w = widgets_[n.firstWidget + k];

@@ -83,6 +83,8 @@ class UiSystem : public Subsystem {
     /// Has an enabled PointerHandler component: a pointer landing here is taken even without a
     /// visible raycast target (a bare drag panel).
     bool handlesPointers;
+    /// Part of a world-space canvas: drawn, never hit by a pointer.
+    bool inWorld = false;
   };
   const std::vector<Node>& nodes() const { return nodes_; }
 
@@ -98,6 +100,11 @@ class UiSystem : public Subsystem {
   };
 
   void UpdateScreenSize();
+  /// Lays out the world-space canvases among `roots` where the main camera sees them (farthest
+  /// first) and removes them from `roots`.
+  void LayoutWorldCanvases(std::vector<Canvas*>& roots);
+  /// The renderer's world texts, through the UI's font atlas.
+  void DrawWorldTexts();
   void Visit(SceneObject& o, const UiRectPx& parent, float scale);
   void ReadInput();
   Pointer* Find(int64_t id);

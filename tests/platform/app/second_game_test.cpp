@@ -28,6 +28,8 @@ TEST(SecondGame, QuitsWithOneLineNamingTheFolder) {
   ASSERT_FALSE(running->otherGameRunning());
   running->SetInt("Coins", 140);
   running->Save();
+  // With --data-dir the log lives in the same folder: the running game's log stays as it is.
+  std::ofstream(dir + "/knockabout.log") << "the running game's log\n";
 
   std::vector<std::string> args = {"knockabout", "--headless", "--frames", "1", "--data-dir", dir};
   std::vector<char*> argv;
@@ -39,6 +41,11 @@ TEST(SecondGame, QuitsWithOneLineNamingTheFolder) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("already running on the data folder " + dir), std::string::npos) << err;
   EXPECT_EQ(running->GetInt("Coins"), 140);
+  std::ifstream log(dir + "/knockabout.log");
+  std::string first;
+  std::getline(log, first);
+  EXPECT_EQ(first, "the running game's log");
+  EXPECT_FALSE(fs::exists(dir + "/knockabout.log.1"));
   running.reset();
 
   std::error_code ec;

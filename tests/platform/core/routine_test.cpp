@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/core/routine_scheduler.h"
@@ -131,6 +132,75 @@ TEST(Routines, RemovedObjectEndsItsRoutines) {
   tw.Step();
   EXPECT_EQ(tw->routines().runningCount(), 0u);
   (void)h;
+}
+
+// A routine that starts another one stays on the call stack while the inner one runs. When the
+// inner routine (or anything it calls) ends the outer one's object, the outer routine must run on
+// to its next suspension and then be finished by the scheduler, never destroyed in mid-step.
+class Nested : public Component {
+ public:
+  Nested* inner = nullptr;                 ///< where the outer routine starts its inner one
+  std::vector<SceneObject*> toDeactivate;  ///< what the innermost routine switches off
+  std::vector<std::string>* trace = nullptr;
+  int depth = 0;  ///< levels still to start below this one
+  bool waitFirst = false;
+
+  Routine Outer() {
+    if (waitFirst) co_await NextFrame();
+    trace->push_back(object().name() + " before");
+    if (inner) {
+      inner->depth = depth - 1;
+      inner->StartRoutine(inner->depth > 0 ? inner->Outer() : inner->Innermost());
+    }
+    // Still on the stack of the routine that ended this object: these lines must run safely.
+    std::string after = object().name() + " after";
+    trace->push_back(after);
+    co_await NextFrame();
+    trace->push_back(object().name() + " resumed");
+  }
+  Routine Innermost() {
+    trace->push_back(object().name() + " ends the others");
+    for (SceneObject* o : toDeactivate) o->SetActive(false);
+    co_await NextFrame();
+    trace->push_back(object().name() + " resumed");
+  }
+};
+
+TEST(Routines, NestedRoutineMayEndTheObjectsOfTheRoutinesThatStartedIt) {
+  struct Case {
+    const char* name;
+    int levels;      // routines on the stack when the innermost one acts
+    bool waitFirst;  // the outermost one acts when resumed by the scheduler, not when started
+  };
+  for (const Case& c : {Case{"two, at start", 2, false}, Case{"two, from the scheduler", 2, true},
+                        Case{"three, at start", 3, false}}) {
+    SCOPED_TRACE(c.name);
+    TestWorld tw;
+    std::vector<std::string> trace;
+    std::vector<Nested*> chain;
+    for (int i = 0; i < c.levels; ++i) {
+      auto* n = tw.Make(std::string(1, static_cast<char>('A' + i))).AddComponent<Nested>();
+      n->trace = &trace;
+      if (!chain.empty()) chain.back()->inner = n;
+      chain.push_back(n);
+    }
+    for (int i = 0; i + 1 < c.levels; ++i)
+      chain.back()->toDeactivate.push_back(&chain[i]->object());
+    chain.front()->depth = c.levels - 1;
+    chain.front()->waitFirst = c.waitFirst;
+    chain.front()->StartRoutine(chain.front()->Outer());
+    tw.Step(4);
+
+    std::vector<std::string> expected;
+    for (int i = 0; i + 1 < c.levels; ++i)
+      expected.push_back(chain[i]->object().name() + " before");
+    expected.push_back(chain.back()->object().name() + " ends the others");
+    for (int i = c.levels - 2; i >= 0; --i)
+      expected.push_back(chain[i]->object().name() + " after");
+    expected.push_back(chain.back()->object().name() + " resumed");
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(tw->routines().runningCount(), 0u);
+  }
 }
 
 }  // namespace

@@ -51,9 +51,8 @@ TEST(BindingsBadData, DeepNestingAndHugeNamesGiveOneShortLine) {
   EXPECT_FALSE(ParseInputBindings(
       R"({"Gamepad": {"Jump": )" + std::string(100000, '[') + std::string(100000, ']') + "}}",
       "b.json", b, error));
-  EXPECT_NE(error.find("b.json: not a JSON object (arrays and objects nest deeper"),
-            std::string::npos)
-      << error;
+  EXPECT_EQ(error.rfind("b.json:", 0), 0u) << error;
+  EXPECT_NE(error.find("deeper than"), std::string::npos) << error;
   EXPECT_FALSE(ParseInputBindings(
       R"({"Gamepad": {"Jump": [")" + std::string(1 << 20, 'J') + R"("]}})", "b.json", b, error));
   EXPECT_LT(error.size(), 500u);

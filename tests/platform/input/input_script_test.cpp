@@ -52,6 +52,21 @@ f1 mouse up 0          # waits behind the lines above
   EXPECT_TRUE(s.finished());
 }
 
+TEST(InputScript, AFocusLossReleasesWhatIsHeld) {
+  InputScript s;
+  std::string error;
+  ASSERT_TRUE(s.Parse("f1 key down W\nf2 focus lost\n", "s.txt", error)) << error;
+  testing::TestWorld tw;
+  auto& in = tw->ensureSystem<InputSystem>();
+  s.Feed(1, 0, in);
+  tw.Step();
+  EXPECT_TRUE(in.GetKey(Key::W));
+  s.Feed(2, 0, in);
+  tw.Step();
+  EXPECT_TRUE(in.focusLost());
+  EXPECT_TRUE(in.GetKeyUp(Key::W));
+}
+
 TEST(InputScript, GamepadAndWheelLines) {
   InputScript s;
   std::string error;
@@ -98,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"1 touch tap 1 2 3\n", 1, "touch down|move|up"},
                       BadLine{"1 gamepad axis Wheel 1\n", 1, "gamepad axis"},
                       BadLine{"1 dance\n", 1, "dance"}, BadLine{"f1.5 quit\n", 1, "f1.5"},
-                      BadLine{"-1 quit\n", 1, "-1"}, BadLine{"2\n", 1, "missing event"}));
+                      BadLine{"-1 quit\n", 1, "-1"}, BadLine{"2\n", 1, "missing event"},
+                      BadLine{"1 focus found\n", 1, "focus lost"}));
 
 }  // namespace
 }  // namespace ka

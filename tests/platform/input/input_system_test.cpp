@@ -177,6 +177,19 @@ TEST(InputSystem, ReleaseAllLiftsWhatIsHeld) {
   EXPECT_EQ(in.FindTouch(3)->phase, TouchPhase::Ended);
 }
 
+TEST(InputSystem, AFocusLossIsReportedForOneFrame) {
+  testing::TestWorld tw;
+  auto& in = tw->ensureSystem<InputSystem>();
+  tw.Step();
+  EXPECT_FALSE(in.focusLost());
+  in.ReleaseAll();
+  EXPECT_FALSE(in.focusLost()) << "seen from the next frame on, like every device event";
+  tw.Step();
+  EXPECT_TRUE(in.focusLost());
+  tw.Step();
+  EXPECT_FALSE(in.focusLost());
+}
+
 TEST(InputSystem, KeyNamesRoundTrip) {
   for (int i = 1; i < static_cast<int>(Key::Count); ++i) {
     Key k = static_cast<Key>(i);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/register.h"
 #include "platform/render/render_system.h"
 #include "testkit/test_world.h"
@@ -148,7 +152,7 @@ TEST(FollowCameraRig, AWallBetweenTargetAndCameraPullsTheCameraIn) {
   r.tw->system<RenderSystem>()->setCameraCast([&](const CameraCastQuery& q, float& hit) {
     seen.push_back(q);
     if (q.direction.z < -0.5f && q.origin.z > -2.5f) {
-      hit = q.origin.z + 2.5f;
+      hit = q.origin.z + 2.5f - q.radius;  // the sphere's centre stops a radius short
       return hit <= q.maxDistance;
     }
     return false;
@@ -259,6 +263,185 @@ TEST(FollowCameraRig, BodiesPassingBehindThePlayerDoNotPushTheCamera) {
   rig->IgnoreMovingBodies = false;
   tw.Step(2);
   EXPECT_NEAR(cam.position().z, -2.5f, 0.02f);
+}
+
+}  // namespace
+}  // namespace ka
+
+namespace ka {
+namespace {
+
+// A fighter's head in a walled room of real colliders: floor top at y = 0.
+struct Room {
+  testing::TestWorld tw{[](Registry& r) {
+    RegisterPhysicsTypes(r);
+    RegisterRenderTypes(r);
+  }};
+  SceneObject* fighter = nullptr;
+  SceneObject* root = nullptr;
+  SceneObject* cam = nullptr;
+  FollowCameraRig* rig = nullptr;
+  Room() {
+    tw->ensureSystem<PhysicsWorld>();
+    Block({0, -0.5f, 0}, {40, 1, 40});
+    fighter = &tw.Make("Fighter");
+    auto body = std::make_unique<PhysicsBody>();
+    body->IsKinematic = true;
+    fighter->AddComponent(std::move(body), 0, nullptr);
+    AddBox(*fighter, {0.6f, 1.8f, 0.6f});
+    fighter->AddComponent<MeshRenderer>()->Mesh = "capsule";
+    root = &tw.Make("CameraRoot");
+    root->setPosition({0, 1.8f, 0});
+    auto& c = tw.Make("Main Camera");
+    c.setTag("MainCamera");
+    c.AddComponent<Camera>();
+    cam = &c;
+    rig = tw.Make("PlayerFollowCamera").AddComponent<FollowCameraRig>();
+    rig->Follow = root;
+    rig->FadeModel = fighter;
+    rig->BodyDamping = {0, 0, 0};
+    rig->ShoulderOffset = {0, 0, 0};
+    rig->CameraDistance = 4;
+    rig->CameraRadius = 0.2f;
+  }
+  SceneObject& Block(Vec3 centre, Vec3 size) {
+    auto& b = tw.Make("Block");
+    b.setPosition(centre);
+    AddBox(b, size);
+    blocks.push_back({centre - size * 0.5f, centre + size * 0.5f});
+    return b;
+  }
+  /// How deep the camera's sphere reaches into the nearest block (0: free).
+  float Penetration() const {
+    float worst = 0;
+    Vec3 p = cam->position();
+    for (auto& [lo, hi] : blocks) {
+      Vec3 q{std::clamp(p.x, lo.x, hi.x), std::clamp(p.y, lo.y, hi.y), std::clamp(p.z, lo.z, hi.z)};
+      worst = std::max(worst, rig->CameraRadius - (p - q).Length());
+    }
+    return worst;
+  }
+  std::vector<std::pair<Vec3, Vec3>> blocks;
+};
+
+struct TightCase {
+  const char* name;
+  std::vector<std::pair<Vec3, Vec3>> blocks;  // centre, size
+  float pitch;                                // view pitch, degrees (negative looks up)
+  bool reachesMinimum;                        // there is room for the minimum distance
+};
+
+class TightSpots : public ::testing::TestWithParam<TightCase> {};
+
+TEST_P(TightSpots, CameraKeepsItsMinimumAboveTheFloorAndOutOfWalls) {
+  const TightCase& c = GetParam();
+  Room room;
+  for (auto& [centre, size] : c.blocks) room.Block(centre, size);
+  for (float yaw : {0.0f, 35.0f, -35.0f}) {
+    room.root->setEulerAngles({c.pitch, yaw, 0});
+    room.tw.Step(3);
+    SCOPED_TRACE(std::string(c.name) + " yaw " + std::to_string(yaw));
+    Vec3 p = room.cam->position();
+    float distance = (p - room.root->position()).Length();
+    EXPECT_GE(p.y, room.rig->FloorClearance - 0.01f) << "never below the floor";
+    EXPECT_LE(room.Penetration(), 0.01f) << "never inside a wall";
+    if (c.reachesMinimum) {
+      EXPECT_GE(distance, room.rig->MinDistance - 0.02f) << "never inside the fighter";
+    } else {
+      EXPECT_LT(room.rig->modelAlpha(), 1.0f) << "too close for the model: it fades";
+    }
+    // The camera still looks at the fighter: its head is in front and within the view.
+    Vec3 toHead = room.root->position() - p;
+    if (toHead.Length() > 0.05f) {
+      EXPECT_GT(Dot(toHead.Normalized(), room.cam->forward()), std::cos(40 * kDeg2Rad));
+    }
+  }
+}
+
+// The fighter's head is at (0, 1.8, 0) looking along +z; blocks are centre and size.
+INSTANTIATE_TEST_SUITE_P(
+    Rig, TightSpots,
+    ::testing::Values(
+        TightCase{"backed into a wall", {{{0, 2, -0.9f}, {10, 4, 1}}}, 10, true},
+        TightCase{
+            "in a corner", {{{0, 2, -0.9f}, {10, 4, 1}}, {{-0.9f, 2, 0}, {1, 4, 10}}}, 10, true},
+        TightCase{
+            "other corner", {{{0, 2, -0.9f}, {10, 4, 1}}, {{0.9f, 2, 0}, {1, 4, 10}}}, 0, true},
+        TightCase{"under a low ceiling", {{{0, 2.9f, 0}, {20, 0.6f, 20}}}, 10, true},
+        TightCase{"full tilt up", {}, -30, true}, TightCase{"full tilt down", {}, 60, true},
+        TightCase{"full tilt up against a wall", {{{0, 2, -0.9f}, {10, 4, 1}}}, -30, true},
+        TightCase{"low ceiling over a wall",
+                  {{{0, 2, -0.9f}, {10, 4, 1}}, {{0, 2.6f, 0}, {20, 0.4f, 20}}},
+                  10,
+                  false}));
+
+TEST(FollowCameraRig, RisesOverTheShoulderAtAWallAndComesBackDownWhenClear) {
+  Room room;
+  room.root->setEulerAngles({10, 0, 0});
+  room.tw.Step(2);
+  EXPECT_NEAR(room.rig->rise(), 0, 1e-4f);
+  EXPECT_NEAR((room.cam->position() - room.root->position()).Length(), 4, 0.01f);
+  EXPECT_FLOAT_EQ(room.rig->modelAlpha(), 1);
+
+  SceneObject& wall = room.Block({0, 2, -0.9f}, {10, 4, 1});
+  room.tw.Step(1);
+  float risen = room.rig->rise();
+  EXPECT_GT(risen, 20) << "in the very frame the wall appears";
+  EXPECT_GT(room.cam->position().y, room.root->position().y + 0.5f) << "above the shoulder";
+
+  // The wall goes: the camera eases back down over RiseDamping rather than jumping.
+  room.blocks.pop_back();
+  room.tw->Remove(wall);
+  room.tw.Step(2);
+  EXPECT_GT(room.rig->rise(), 0.5f * risen * 0.1f);
+  EXPECT_LT(room.rig->rise(), risen);
+  room.tw.StepSeconds(1.0f);
+  EXPECT_NEAR(room.rig->rise(), 0, 0.5f);
+}
+
+TEST(FollowCameraRig, AFadedFighterIsDrawnSeeThroughAndOthersAreNot) {
+  Room room;
+  room.rig->MinDistance = 1;
+  room.Block({0, 2, -0.9f}, {10, 4, 1});
+  room.Block({0, 2.6f, 0}, {20, 0.4f, 20});  // no room to rise
+  auto& other = room.tw.Make("Other");
+  other.setPosition({0, 1, 3});
+  other.AddComponent<MeshRenderer>()->Mesh = "box";
+  room.root->setEulerAngles({10, 0, 0});
+  room.tw.Step(2);
+  float alpha = room.rig->modelAlpha();
+  ASSERT_LT(alpha, 1);
+  EXPECT_GE(alpha, room.rig->FadeMinAlpha);
+  FrameData f;
+  room.tw->system<RenderSystem>()->BuildFrame(f, {1280, 720});
+  int fadedInstances = 0;
+  for (const DrawBatch& b : f.transparent)
+    for (int i = b.first; i < b.first + b.count; ++i) {
+      EXPECT_NEAR(f.instances[static_cast<size_t>(i)].color.a, alpha, 1e-4f);
+      ++fadedInstances;
+    }
+  EXPECT_EQ(fadedInstances, 1) << "the fighter only";
+  int opaque = 0;
+  for (const DrawBatch& b : f.opaque) opaque += b.count;
+  EXPECT_GE(opaque, 1) << "the other fighter stays opaque";
+}
+
+}  // namespace
+}  // namespace ka
+
+namespace ka {
+namespace {
+
+TEST(FollowCameraRig, LookingUpOverOpenFloorKeepsTheCameraFarAndAboveIt) {
+  Room room;
+  room.root->setEulerAngles({-30, 0, 0});
+  room.tw.Step(3);
+  Vec3 p = room.cam->position();
+  EXPECT_GE(p.y, room.rig->FloorClearance - 0.01f);
+  EXPECT_GT(room.rig->rise(), 0) << "the floor lifted it";
+  // Only as far as the floor needs: the boom stays as long as the floor leaves room for.
+  EXPECT_GT((p - room.root->position()).Length(), 3.0f);
+  EXPECT_FLOAT_EQ(room.rig->modelAlpha(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+// The human's mouse controls in a real window, driven through the window loop's scripted input:
+// in keyboard mode a click punches and a held button uppercuts, the mouse is captured while
+// playing, and a focus loss frees it. It needs a display; CTest runs it under Xvfb (the
+// controls_window_xvfb test).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fighters/player.h"
+#include "game_registry.h"
+#include "match/game_manager.h"
+#include "platform/anim/animation_graph.h"
+#include "platform/app/window_app.h"
+#include "platform/core/world.h"
+#include "platform/data/scene_manager.h"
+#include "platform/input/input_system.h"
+#include "testkit/test_world.h"
+
+namespace ka {
+namespace {
+
+/// Records, frame by frame, what the fighter it sits on is doing.
+class MoveWatch : public Component {
+ public:
+  Player* fighter = nullptr;
+  int punchFrames = 0, uppercutFrames = 0, capturedFrames = 0, frames = 0;
+  bool freedAfterFocusLoss = false;
+  void Update() override {
+    ++frames;
+    if (!fighter || !fighter->m_Animator) return;
+    const AnimationGraph& g = *fighter->m_Animator;
+    if (g.IsState(1, "Punch") || g.IsState(1, "Punch 1")) ++punchFrames;
+    if (g.IsState(0, "Uppercut")) ++uppercutFrames;
+    auto* in = world().system<InputSystem>();
+    if (!in) return;
+    if (in->cursorLocked() && !in->cursorVisible()) ++capturedFrames;
+    if (in->focusLost()) focusLostFrame_ = frames;
+    if (focusLostFrame_ > 0 && frames == focusLostFrame_ + 1)
+      freedAfterFocusLoss = !in->cursorLocked() && in->cursorVisible();
+  }
+
+ private:
+  int focusLostFrame_ = 0;
+};
+
+class KeyboardMode {
+ public:
+  KeyboardMode() : pc_(Player::PcControls), paused_(GameManager::Paused) {
+    Player::PcControls = true;
+  }
+  ~KeyboardMode() {
+    Player::PcControls = pc_;
+    GameManager::Paused = paused_;
+  }
+
+ private:
+  bool pc_, paused_;
+};
+
+TEST(ControlsWindow, AClickPunchesAndAHoldUppercutsThroughScriptedInput) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display: the controls_window_xvfb test runs this";
+
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "controls_window";
+  std::filesystem::create_directories(dir / "config");
+  // No bindings of the person running the tests.
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+
+  KeyboardMode mode;
+  testing::TestWorld tw(RegisterAllTypes);
+  tw->log().SetEchoToStderr(false);
+  LoadResult r = tw->scenes().LoadNow("test_arena");
+  ASSERT_TRUE(r.ok) << r.error;
+  Player* human = nullptr;
+  for (Player* p : tw->FindComponents<Player>())
+    if (p->Controlable) human = p;
+  ASSERT_NE(human, nullptr);
+  auto* watch = human->object().AddComponent<MoveWatch>();
+  watch->fighter = human;
+
+  std::string shot = (dir / "controls_punch.png").string();
+  std::string script = (dir / "controls.script").string();
+  {
+    // Seconds of real time: the hold timer counts game time, which follows the real frames.
+    std::ofstream f(script);
+    f << "0.8 mouse move 640 360\n"
+      << "1.0 mouse down 0\n"
+      << "1.1 mouse up 0\n"
+      << "1.2 screenshot " << shot << "\n"
+      << "2.6 mouse down 0\n"
+      << "3.5 mouse up 0\n"
+      << "4.6 focus lost\n"
+      << "5.0 quit\n";
+  }
+  WindowOptions o;
+  o.width = 1280;
+  o.height = 720;
+  o.inputScript = script;
+  o.frames = 2000;
+  WindowResult result = RunWindow(tw.world(), o);
+  std::string log;
+  for (auto& l : tw->log().captured()) log += l + "\n";
+  ASSERT_EQ(result, WindowResult::Quit) << log;
+
+  EXPECT_GT(watch->punchFrames, 0) << "the click punched (" << watch->frames << " frames)";
+  EXPECT_GT(watch->uppercutFrames, 0) << "the hold uppercut";
+  EXPECT_GT(watch->capturedFrames, watch->frames / 2) << "the mouse is captured while playing";
+  EXPECT_TRUE(watch->freedAfterFocusLoss) << "a focus loss frees the cursor";
+  EXPECT_TRUE(std::filesystem::exists(shot)) << log;
+  std::cout << "screenshot: " << shot << std::endl;
+}
+
+}  // namespace
+}  // namespace ka
