@@ -1,6 +1,7 @@
 #include "economy/buyed_characters.h"
 
 #include <cctype>
+#include <cstdint>
 #include <optional>
 
 namespace ka {
@@ -62,18 +63,37 @@ class JsonReader {
             if (out) *out += e;
             break;
           case 'b':
+            if (out) *out += '\b';
+            break;
           case 'f':
+            if (out) *out += '\f';
+            break;
           case 'n':
+            if (out) *out += '\n';
+            break;
           case 'r':
+            if (out) *out += '\r';
+            break;
           case 't':
-            if (out) *out += ' ';
+            if (out) *out += '\t';
             break;
-          case 'u':
-            for (int i = 0; i < 4; ++i, ++pos_)
-              if (pos_ >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[pos_])))
-                return Fail("invalid \\u escape");
-            if (out) *out += '?';  // member names that matter to us are plain ASCII
+          case 'u': {
+            // "\u0043haractersPurchased" is the same member name as "CharactersPurchased".
+            uint32_t cp = 0;
+            if (!Hex4(cp)) return Fail("invalid \\u escape");
+            if (cp >= 0xD800 && cp < 0xDC00) {
+              uint32_t low = 0;
+              if (s_.substr(pos_, 2) != "\\u") return Fail("unpaired surrogate in a \\u escape");
+              pos_ += 2;
+              if (!Hex4(low) || low < 0xDC00 || low >= 0xE000)
+                return Fail("unpaired surrogate in a \\u escape");
+              cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            } else if (cp >= 0xDC00 && cp < 0xE000) {
+              return Fail("unpaired surrogate in a \\u escape");
+            }
+            if (out) AppendUtf8(*out, cp);
             break;
+          }
           default:
             return Fail("invalid escape in a string");
         }
@@ -82,6 +102,43 @@ class JsonReader {
       }
     }
     return Fail("unterminated string");
+  }
+
+  bool Hex4(uint32_t& out) {
+    out = 0;
+    for (int i = 0; i < 4; ++i, ++pos_) {
+      if (pos_ >= s_.size()) return false;
+      const char c = s_[pos_];
+      uint32_t d;
+      if (c >= '0' && c <= '9')
+        d = static_cast<uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        d = static_cast<uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        d = static_cast<uint32_t>(c - 'A' + 10);
+      else
+        return false;
+      out = out * 16 + d;
+    }
+    return true;
+  }
+
+  static void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
   }
 
   bool Number() {

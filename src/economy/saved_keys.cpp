@@ -1,6 +1,7 @@
 #include "economy/saved_keys.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace ka::keys {
 
@@ -39,10 +40,15 @@ bool IsDecimalInt(std::string_view rest) {
   bool negative = !rest.empty() && rest[0] == '-';
   if (negative) rest.remove_prefix(1);
   if (rest.empty() || rest.size() > 10) return false;
-  for (char c : rest)
+  int64_t value = 0;
+  for (char c : rest) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    value = value * 10 + (c - '0');
+  }
   if (rest == "0") return !negative;
-  return rest[0] != '0';
+  if (rest[0] == '0') return false;
+  // Only what an int can print: "LevelUnlocked2147483648" names no level button.
+  return negative ? value <= int64_t{1} << 31 : value <= INT32_MAX;
 }
 }  // namespace
 

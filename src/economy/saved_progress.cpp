@@ -1,12 +1,19 @@
 #include "economy/saved_progress.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "economy/saved_keys.h"
 #include "platform/prefs/prefs_store.h"
 
 namespace ka {
 
 int AddCoins(PrefsStore& prefs, int amount) {
-  const int balance = prefs.GetInt(keys::kCoins, keys::kStartCapital) + amount;
+  // A balance at the edge of the 32-bit range stays there instead of wrapping to its opposite.
+  const int64_t sum = int64_t{prefs.GetInt(keys::kCoins, keys::kStartCapital)} + amount;
+  const int balance = static_cast<int>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   prefs.SetInt(keys::kCoins, balance);
   prefs.Save();
   return balance;

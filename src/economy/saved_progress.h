@@ -10,7 +10,8 @@ namespace ka {
 class PrefsStore;
 
 /// Pays `amount` coins into the stored balance ("Coins", missing: the starting capital) and
-/// flushes. Returns the new balance. A running shop keeps its own copy until it reloads.
+/// flushes. Returns the new balance, held at the limits of a 32-bit integer. A running shop
+/// keeps its own copy until it reloads.
 int AddCoins(PrefsStore& prefs, int amount);
 
 /// Writes 1 if the stored value was 0, else 0, without a flush; returns the new value.

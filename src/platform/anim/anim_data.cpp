@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/anim/animation_graph.h"
+#include "platform/data/json_file.h"
 #include "platform/data/registry.h"
 
 namespace ka {
@@ -39,12 +40,16 @@ const Avatar::Bone* Avatar::Find(std::string_view b) const {
 
 namespace {
 
+/// A number that fits a float (non-finite values are refused, not carried into a clip).
+bool IsFloat(const Json& j) {
+  float x = 0;
+  return json_file::ToFloat(j, x);
+}
+
 bool Numbers(const Json& j, size_t n, float* out) {
   if (!j.is_array() || j.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (!json_file::ToFloat(j[i], out[i])) return false;
   return true;
 }
 
@@ -58,7 +63,10 @@ class ControllerParser {
   std::string error;
 
   bool Fail(const std::string& where, const std::string& what) {
-    if (error.empty()) error = file_ + ": " + where + ": " + what;
+    // Names come from the file: a megabyte name or binary bytes must not reach the log.
+    if (error.empty())
+      error =
+          file_ + ": " + json_file::EchoText(where, 200) + ": " + json_file::EchoText(what, 300);
     return false;
   }
 
@@ -95,6 +103,8 @@ class ControllerParser {
       where = "parameter \"" + d.name + "\"";
       d.id = AnimationGraph::StringToHash(d.name);
       if (c.FindParam(d.id) >= 0) return Fail(where, "declared twice");
+      if (p.contains("type") && !p["type"].is_string())
+        return Fail(where, "type must be float, int, bool or trigger");
       std::string type = p.value("type", std::string("float"));
       if (type == "float")
         d.type = ParamType::Float;
@@ -108,12 +118,12 @@ class ControllerParser {
         return Fail(where, "type \"" + type + "\" is not float, int, bool or trigger");
       if (p.contains("default")) {
         const Json& v = p["default"];
-        if ((d.type == ParamType::Float || d.type == ParamType::Int) && v.is_number())
+        if ((d.type == ParamType::Float || d.type == ParamType::Int) && IsFloat(v))
           d.defaultFloat = v.get<float>();
         else if (d.type == ParamType::Bool && v.is_boolean())
           d.defaultBool = v.get<bool>();
         else
-          return Fail(where, "default " + v.dump() + " does not fit its type");
+          return Fail(where, "default " + json_file::Echo(v) + " does not fit its type");
       }
       c.params.push_back(std::move(d));
     }
@@ -153,7 +163,7 @@ class ControllerParser {
     clip.name = name;
     for (auto& [k, v] : j.items()) {
       if (k == "length") {
-        if (!v.is_number() || v.get<float>() <= 0)
+        if (!IsFloat(v) || v.get<float>() <= 0)
           return Fail(where + ": length", "must be a positive number of seconds");
         clip.length = v.get<float>();
       } else if (k == "loop") {
@@ -205,7 +215,7 @@ class ControllerParser {
         for (size_t i = 0; i < v.size(); ++i) {
           const Json& e = v[i];
           std::string ew = where + ": events[" + std::to_string(i) + "]";
-          if (!e.is_object() || !e.contains("t") || !e["t"].is_number() || !e.contains("op") ||
+          if (!e.is_object() || !e.contains("t") || !IsFloat(e["t"]) || !e.contains("op") ||
               !e["op"].is_string())
             return Fail(ew, "an event is {\"t\": normalised time, \"op\": operation name}");
           ClipEvent ev{e["t"].get<float>(), e["op"].get<std::string>()};
@@ -228,14 +238,14 @@ class ControllerParser {
   int ClipOf(const Controller& c, const Json& v, const std::string& where) {
     if (!v.is_string()) return Fail(where, "must be a clip name"), -1;
     int i = c.FindClip(v.get<std::string>());
-    if (i < 0) Fail(where, "no clip named " + v.dump());
+    if (i < 0) Fail(where, "no clip named " + json_file::Echo(v));
     return i;
   }
 
   int ParamOf(const Controller& c, const Json& v, const std::string& where) {
     if (!v.is_string()) return Fail(where, "must be a parameter name"), -1;
     int i = c.FindParam(AnimationGraph::StringToHash(v.get<std::string>()));
-    if (i < 0) Fail(where, "no parameter named " + v.dump());
+    if (i < 0) Fail(where, "no parameter named " + json_file::Echo(v));
     return i;
   }
 
@@ -252,7 +262,7 @@ class ControllerParser {
         s.clip = ClipOf(c, v, where + ": clip");
         if (s.clip < 0) return false;
       } else if (k == "speed") {
-        if (!v.is_number()) return Fail(where + ": speed", "must be a number");
+        if (!IsFloat(v)) return Fail(where + ": speed", "must be a number");
         s.speed = v.get<float>();
       } else if (k == "blend") {
         s.blendParam = ParamOf(c, v, where + ": blend");
@@ -267,7 +277,7 @@ class ControllerParser {
           const Json& m = v[i];
           std::string mw = where + ": motions[" + std::to_string(i) + "]";
           if (!m.is_object() || !m.contains("clip") || !m.contains("threshold") ||
-              !m["threshold"].is_number())
+              !IsFloat(m["threshold"]))
             return Fail(mw, "a motion is {\"clip\": name, \"threshold\": value}");
           Motion mo;
           mo.clip = ClipOf(c, m["clip"], mw + ": clip");
@@ -320,7 +330,7 @@ class ControllerParser {
       out.op = j[1].get<bool>() ? CondOp::If : CondOp::IfNot;
       return true;
     }
-    if (!j[1].is_string() || !j[2].is_number())
+    if (!j[1].is_string() || !IsFloat(j[2]))
       return Fail(where, "a comparison is [name, \">\", number]");
     if (p.type != ParamType::Float && p.type != ParamType::Int)
       return Fail(where, "\"" + p.name + "\" is not a number parameter");
@@ -365,16 +375,16 @@ class ControllerParser {
           t.conditions.push_back(cond);
         }
       } else if (k == "exitTime") {
-        if (!v.is_number() || v.get<float>() < 0)
+        if (!IsFloat(v) || v.get<float>() < 0)
           return Fail(where + ": exitTime", "must be a normalised time");
         t.hasExitTime = true;
         t.exitTime = v.get<float>();
       } else if (k == "duration") {
-        if (!v.is_number() || v.get<float>() < 0)
+        if (!IsFloat(v) || v.get<float>() < 0)
           return Fail(where + ": duration", "must be seconds, 0 or more");
         t.duration = v.get<float>();
       } else if (k == "offset") {
-        if (!v.is_number() || v.get<float>() < 0 || v.get<float>() > 1)
+        if (!IsFloat(v) || v.get<float>() < 0 || v.get<float>() > 1)
           return Fail(where + ": offset", "must be a normalised time within 0..1");
         t.offset = v.get<float>();
       } else if (k == "toSelf") {
@@ -401,10 +411,12 @@ class ControllerParser {
     std::string where = "layers[" + std::to_string(index) + "]";
     if (!j.is_object()) return Fail(where, "a layer is an object");
     LayerDef layer;
+    if (j.contains("name") && !j["name"].is_string())
+      return Fail(where + ": name", "must be a string");
     layer.name = j.value("name", std::string("Layer ") + std::to_string(index));
     where = "layer \"" + layer.name + "\"";
     if (j.contains("weight")) {
-      if (!j["weight"].is_number()) return Fail(where + ": weight", "must be a number");
+      if (!IsFloat(j["weight"])) return Fail(where + ": weight", "must be a number");
       layer.defaultWeight = math::Clamp01(j["weight"].get<float>());
     } else {
       layer.defaultWeight = index == 0 ? 1.0f : 0.0f;
@@ -417,7 +429,8 @@ class ControllerParser {
       if (!j["default"].is_string()) return Fail(where + ": default", "must be a state name");
       layer.defaultState = layer.FindState(j["default"].get<std::string>());
       if (layer.defaultState < 0)
-        return Fail(where + ": default", "no state " + j["default"].dump() + " in the layer");
+        return Fail(where + ": default",
+                    "no state " + json_file::Echo(j["default"]) + " in the layer");
     }
     if (j.contains("transitions")) {
       if (!j["transitions"].is_array()) return Fail(where + ": transitions", "must be a list");
@@ -441,9 +454,10 @@ class ControllerParser {
 ControllerLoad ParseController(const std::string& text, const std::string& file,
                                const std::string& name, const Registry& registry) {
   ControllerLoad out;
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    out.error = file + ": -: not valid JSON";
+  Json doc;
+  std::string why;
+  if (!json_file::Parse(text, doc, why)) {
+    out.error = file + ": -: " + why;
     return out;
   }
   auto c = std::make_shared<Controller>();
@@ -471,14 +485,20 @@ ControllerLoad LoadControllerFile(const std::string& path, const std::string& na
 
 AvatarLoad ParseAvatar(const std::string& text, const std::string& file, const std::string& name) {
   AvatarLoad out;
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    out.error = file + ": -: not valid JSON";
+  Json doc;
+  std::string why;
+  if (!json_file::Parse(text, doc, why)) {
+    out.error = file + ": -: " + why;
     return out;
   }
   if (!doc.is_object() || !doc.contains("bones") || !doc["bones"].is_array()) {
     out.error =
         file + ": bones: a skeleton descriptor is {\"bones\": [{\"bone\", \"object\", ...}]}";
+    return out;
+  }
+  if (std::string k = json_file::UnknownKey(doc, {"bones", "comment"}); !k.empty()) {
+    out.error = file + ": " + json_file::EchoText(k) +
+                ": unknown key of a skeleton descriptor (it holds \"bones\" and \"comment\")";
     return out;
   }
   auto a = std::make_shared<Avatar>();
@@ -488,6 +508,15 @@ AvatarLoad ParseAvatar(const std::string& text, const std::string& file, const s
     std::string where = file + ": bones[" + std::to_string(i) + "]";
     if (!b.is_object() || !b.contains("bone") || !b["bone"].is_string()) {
       out.error = where + ": needs a \"bone\" name";
+      return out;
+    }
+    if (std::string k = json_file::UnknownKey(b, {"bone", "object", "position", "rotation"});
+        !k.empty()) {
+      out.error = where + ": " + json_file::EchoText(k) + ": unknown key of a bone";
+      return out;
+    }
+    if (b.contains("object") && !b["object"].is_string()) {
+      out.error = where + ": object: must be the name of the model's object";
       return out;
     }
     Avatar::Bone bone;

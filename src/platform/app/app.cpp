@@ -344,6 +344,15 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   std::string logDir = options.dataDir.empty() ? DefaultLogDir() : options.dataDir;
   fs::create_directories(dataDir, ec);
+  // One game per data folder, decided before the log file opens: a second game must not even
+  // start the running one's log afresh. What the store says while it opens goes to the file
+  // once the file is open.
+  world.log().SetCapture(true);
+  auto prefs = PrefsStore::Open(world, dataDir);
+  world.log().SetCapture(false);
+  const std::vector<std::string> opening = world.log().captured();
+  world.log().ClearCaptured();
+  if (prefs->otherGameRunning()) return Fail(prefs->otherGameMessage(), 3);
   fs::create_directories(logDir, ec);
   world.log().OpenFile(logDir + "/knockabout.log");
   std::string args;
@@ -353,8 +362,9 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   world.log().SetEchoToStderr(false);
   world.log().Write("Knockabout " KA_VERSION " starts (assets " + assets + ", data " + dataDir +
                     (args.empty() ? "" : ";" + args) + ")");
+  for (const std::string& line : opening) world.log().Write(line);
   world.log().SetEchoToStderr(echo);
-  world.AddSystem(PrefsStore::Open(world, dataDir));
+  world.AddSystem(std::move(prefs));
 
   if (hooks.configure) hooks.configure(world, options);
   std::string scene = options.scene;

@@ -1,5 +1,6 @@
 #include "platform/audio/synth.h"
 #include "platform/core/text_file.h"
+#include "platform/data/json_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ SynthLayer ParseLayer(const json& j) {
           if (value == name) l.wave = w, found = true;
       if (!found)
         throw FieldError{"wave: expected sine, triangle, square, saw or noise, got " +
-                         value.dump()};
+                         json_file::Echo(value)};
     } else if (key == "filter") {
       static const std::pair<const char*, SynthLayer::Filter> filters[] = {
           {"none", SynthLayer::Filter::None},
@@ -79,7 +80,7 @@ SynthLayer ParseLayer(const json& j) {
           if (value == name) l.filter = f, found = true;
       if (!found)
         throw FieldError{"filter: expected none, lowpass, highpass or bandpass, got " +
-                         value.dump()};
+                         json_file::Echo(value)};
     } else if (key == "freq") {
       Sweep(value, "freq", 1, 20000, l.freqStart, l.freqEnd);
     } else if (key == "cutoff") {
@@ -105,7 +106,7 @@ SynthLayer ParseLayer(const json& j) {
     } else if (key == "fm") {
       Pair(value, "fm", 0, 32, 0, 50, l.fmRatio, l.fmIndex);
     } else {
-      throw FieldError{key + ": unknown key"};
+      throw FieldError{json_file::EchoText(key) + ": unknown key"};
     }
   }
   return l;
@@ -138,7 +139,7 @@ SynthRecipe ParseRecipe(const json& j) {
         }
       }
     } else {
-      throw FieldError{key + ": unknown key"};
+      throw FieldError{json_file::EchoText(key) + ": unknown key"};
     }
   }
   if (r.layers.empty()) throw FieldError{"layers: missing"};
@@ -293,9 +294,10 @@ void RenderLayer(const SynthLayer& l, float pitch, uint32_t seed, std::vector<fl
 
 RecipeLoad ParseRecipes(const std::string& text, const std::string& fileName) {
   RecipeLoad load;
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    load.problems.push_back(fileName + ": not valid JSON");
+  json doc;
+  std::string why;
+  if (!json_file::Parse(text, doc, why)) {
+    load.problems.push_back(fileName + ": " + why);
     return load;
   }
   if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array()) {
@@ -307,7 +309,7 @@ RecipeLoad ParseRecipes(const std::string& text, const std::string& fileName) {
   for (size_t i = 0; i < clips.size(); ++i) {
     std::string who = "clip #" + std::to_string(i + 1);
     if (clips[i].is_object() && clips[i].contains("name") && clips[i]["name"].is_string())
-      who = "clip '" + clips[i]["name"].get<std::string>() + "'";
+      who = "clip '" + json_file::EchoText(clips[i]["name"].get<std::string>()) + "'";
     try {
       SynthRecipe r = ParseRecipe(clips[i]);
       if (!names.insert(r.name).second) throw FieldError{"name: used twice in this file"};

@@ -8,6 +8,7 @@
 //   }
 //   registry.Add<Player>("Player");
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,6 +116,17 @@ bool Store(M& m, const FieldValue& v) {
     return true;
   } else if constexpr (k == FieldKind::Int) {
     if (v.kind != FieldKind::Int) return false;
+    // A value the member cannot hold is refused rather than wrapped (4294967301 is not 5).
+    using Num = typename std::conditional_t<std::is_enum_v<M>, std::underlying_type<M>,
+                                            std::type_identity<M>>::type;
+    if constexpr (std::is_signed_v<Num>) {
+      if (v.i < static_cast<int64_t>(std::numeric_limits<Num>::min()) ||
+          v.i > static_cast<int64_t>(std::numeric_limits<Num>::max()))
+        return false;
+    } else {
+      if (v.i < 0 || static_cast<uint64_t>(v.i) > uint64_t{std::numeric_limits<Num>::max()})
+        return false;
+    }
     m = static_cast<M>(v.i);
     return true;
   } else if constexpr (k == FieldKind::Float) {

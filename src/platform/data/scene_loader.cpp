@@ -7,14 +7,21 @@
 
 #include "platform/core/text_file.h"
 #include "platform/core/world.h"
+#include "platform/data/field_limits.h"
+#include "platform/data/json_file.h"
 #include "platform/data/registry.h"
 #include "platform/data/scene_manager.h"
 
 namespace ka {
 
 using Json = nlohmann::json;
+using json_file::Echo;
 
 namespace {
+
+/// Object trees nest no deeper than this, template instances included: loading, copying,
+/// activating and removing an object all walk its children recursively.
+constexpr int kMaxObjectDepth = 64;
 
 /// Ids of one file (a scene or one template instance); inner scopes see the outer ones.
 struct Scope {
@@ -73,12 +80,18 @@ bool ParseColor(const std::string& s, Vec4& out) {
   return hex(1, out.x) && hex(3, out.y) && hex(5, out.z) && (s.size() == 7 || hex(7, out.w));
 }
 
+/// A fixed-size list of numbers, each finite and within the float range.
 bool NumberArray(const Json& j, size_t minN, size_t maxN, float* out) {
   if (!j.is_array() || j.size() < minN || j.size() > maxN) return false;
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
+  for (size_t i = 0; i < j.size(); ++i)
+    if (!json_file::ToFloat(j[i], out[i])) return false;
+  return true;
+}
+
+/// Whether every number of a transform value lies in `limit`.
+bool AxesWithin(const float* v, size_t n, const FieldLimit& limit, std::string& why) {
+  for (size_t i = 0; i < n; ++i)
+    if (!WithinLimit(v[i], limit, why)) return false;
   return true;
 }
 
@@ -92,38 +105,36 @@ class Builder {
 
   bool Fail(const Where& w, const std::string& what) {
     if (!error_.empty()) return false;
-    error_ = w.file + ": " + (w.object.empty() ? "-" : w.object) + ": " +
-             (w.component.empty() ? "-" : w.component) + ": " + (w.field.empty() ? "-" : w.field) +
-             ": " + what;
+    // Names come from the file: a megabyte name or binary bytes must not reach the log.
+    auto part = [](const std::string& p) { return p.empty() ? "-" : json_file::EchoText(p, 160); };
+    error_ = w.file + ": " + part(w.object) + ": " + part(w.component) + ": " + part(w.field) +
+             ": " + json_file::EchoText(what, 600);
     return false;
   }
 
   bool ParseText(const std::string& text, const std::string& file, Json& out) {
-    try {
-      out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-      std::string msg = e.what();
-      size_t cut = msg.find("] ");
-      Fail({file, "", "", ""},
-           "syntax error: " + (cut == std::string::npos ? msg : msg.substr(cut + 2)));
-      return false;
-    }
-    return true;
+    std::string why;
+    if (json_file::Parse(text, out, why)) return true;
+    Fail({file, "", "", ""}, why);
+    return false;
   }
 
   /// The parsed text of a template file (read once per load).
   const Json* TemplateJson(const std::string& name, const Where& w, std::string& fileOut) {
     std::string path = TemplatePath(world_.assetsDir(), name);
     if (path.empty()) {
-      Fail(w, "\"" + name + "\" is not a template name");
+      Fail(w, "\"" + json_file::EchoText(name) + "\" is not a template name");
       return nullptr;
     }
     fileOut = path;
     auto it = templates_.find(path);
     if (it != templates_.end()) return &it->second;
-    auto text = ReadTextFile(path);
+    std::string why;
+    auto text = ReadTextFile(path, why);
     if (!text) {
-      Fail(w, "template \"" + name + "\" not found (" + path + ")");
+      Fail(w, "template \"" + json_file::EchoText(name) + "\" " +
+                  (why == "does not exist" ? "not found" : "cannot be read") + " (" + path + " " +
+                  why + ")");
       return nullptr;
     }
     Json j;
@@ -147,6 +158,15 @@ class Builder {
   SceneObject* BuildObject(const Json& j, SceneObject* parent, Scope& scope,
                            const std::string& parentPath) {
     if (failed()) return nullptr;
+    struct DepthGuard {
+      int& d;
+      ~DepthGuard() { --d; }
+    } guard{++objectDepth_};
+    if (objectDepth_ > kMaxObjectDepth) {
+      Fail({scope.file, parentPath, "", "children"},
+           "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+      return nullptr;
+    }
     if (!j.is_object()) {
       Fail({scope.file, parentPath, "", ""}, "an object must be a JSON object");
       return nullptr;
@@ -170,9 +190,9 @@ class Builder {
       const Json* tj =
           TemplateJson(j["template"].get<std::string>(), {scope.file, path, "", "template"}, tfile);
       if (!tj) return nullptr;
-      if (++depth_ > 16) {
-        Fail({scope.file, path, "", "template"},
-             "templates nest too deep (a template includes itself?)");
+      std::string cycle;
+      if (!world_.scenes().EnterTemplate(tfile, cycle)) {
+        Fail({scope.file, path, "", "template"}, cycle);
         return nullptr;
       }
       auto inner = std::make_unique<Scope>();
@@ -181,7 +201,7 @@ class Builder {
       Scope& innerRef = *inner;
       scopes_.push_back(std::move(inner));
       o = BuildObject(*tj, parent, innerRef, parentPath);
-      --depth_;
+      world_.scenes().LeaveTemplate();
       if (!o) return nullptr;
       if (j.contains("name")) o->setName(name);
       path = parentPath.empty() ? o->name() : parentPath + "/" + o->name();
@@ -238,7 +258,7 @@ class Builder {
       bool known = false;
       for (auto* k : kKnown) known = known || key == k;
       if (!known) {
-        Fail({scope.file, path, "", key}, "unknown object key");
+        Fail({scope.file, path, "", json_file::EchoText(key)}, "unknown object key");
         return false;
       }
     }
@@ -249,7 +269,8 @@ class Builder {
       }
       std::string id = j["id"].get<std::string>();
       if (scope.ids.count(id)) {
-        Fail({scope.file, path, "", "id"}, "id \"" + id + "\" is used twice in this file");
+        Fail({scope.file, path, "", "id"},
+             "id \"" + json_file::EchoText(id) + "\" is used twice in this file");
         return false;
       }
       scope.ids[id] = &o;
@@ -264,14 +285,14 @@ class Builder {
     }
     if (j.contains("layer")) {
       const Json& l = j["layer"];
-      int layer = -1;
+      int64_t layer = -1;
       if (l.is_string())
         layer = world_.LayerFromName(l.get<std::string>());
-      else if (l.is_number_integer())
-        layer = l.get<int>();
+      else if (l.is_number_integer() && !(l.is_number_unsigned() && l.get<uint64_t>() > 31))
+        layer = l.get<int64_t>();
       if (layer < 0 || layer > 31)
-        return Fail({scope.file, path, "", "layer"}, "unknown layer " + l.dump());
-      o.setLayer(layer);
+        return Fail({scope.file, path, "", "layer"}, "unknown layer " + Echo(l));
+      o.setLayer(static_cast<int>(layer));
     }
     if (j.contains("active")) {
       if (!j["active"].is_boolean())
@@ -279,26 +300,31 @@ class Builder {
       o.SetActive(j["active"].get<bool>());
     }
     float v[4] = {0, 0, 0, 0};
+    std::string why;
     if (j.contains("position")) {
       if (!NumberArray(j["position"], 3, 3, v))
-        return Fail({scope.file, path, "", "position"}, "must be [x, y, z]");
+        return Fail({scope.file, path, "", "position"},
+                    "must be [x, y, z] of finite numbers, got " + Echo(j["position"]));
+      if (!AxesWithin(v, 3, kPositionLimit, why))
+        return Fail({scope.file, path, "", "position"}, why);
       o.setLocalPosition({v[0], v[1], v[2]});
     }
     if (j.contains("rotation")) {
       if (!NumberArray(j["rotation"], 3, 3, v))
-        return Fail({scope.file, path, "", "rotation"}, "must be [pitch, yaw, roll] in degrees");
+        return Fail({scope.file, path, "", "rotation"},
+                    "must be [pitch, yaw, roll] in degrees, got " + Echo(j["rotation"]));
       o.setLocalRotation(Quat::Euler(v[0], v[1], v[2]));
     }
     if (j.contains("scale")) {
       const Json& s = j["scale"];
-      if (s.is_number()) {
-        float k = s.get<float>();
-        o.setLocalScale({k, k, k});
-      } else if (NumberArray(s, 3, 3, v)) {
-        o.setLocalScale({v[0], v[1], v[2]});
-      } else {
-        return Fail({scope.file, path, "", "scale"}, "must be a number or [x, y, z]");
+      if (s.is_number() && json_file::ToFloat(s, v[0])) {
+        v[1] = v[2] = v[0];
+      } else if (!NumberArray(s, 3, 3, v)) {
+        return Fail({scope.file, path, "", "scale"},
+                    "must be a number or [x, y, z] of finite numbers, got " + Echo(s));
       }
+      if (!AxesWithin(v, 3, kScaleLimit, why)) return Fail({scope.file, path, "", "scale"}, why);
+      o.setLocalScale({v[0], v[1], v[2]});
     }
     if (j.contains("dontDestroyOnLoad")) {
       if (!j["dontDestroyOnLoad"].is_boolean())
@@ -323,7 +349,9 @@ class Builder {
       }
       // A component type: override fields of the first component of that type.
       const TypeInfo* t = registry_.Find(key);
-      if (!t) return Fail({scope.file, path, key, ""}, "unknown component type or object key");
+      if (!t)
+        return Fail({scope.file, path, json_file::EchoText(key), ""},
+                    "unknown component type or object key");
       Component* comp = nullptr;
       for (auto& c : target.components())
         if (c->typeName() == key) {
@@ -348,7 +376,8 @@ class Builder {
       return Fail({scope.file, path, "", "type"}, "a component needs a \"type\"");
     std::string type = c["type"].get<std::string>();
     const TypeInfo* t = registry_.Find(type);
-    if (!t) return Fail({scope.file, path, type, ""}, "unknown component type");
+    if (!t)
+      return Fail({scope.file, path, json_file::EchoText(type), ""}, "unknown component type");
     if (!t->create)
       return Fail({scope.file, path, type, ""}, "this component cannot be created from data");
     Component* comp = o.AddComponent(t->create(), t->hooks, t);
@@ -359,7 +388,7 @@ class Builder {
                  const Scope& scope, const std::string& path) {
     for (auto& [key, v] : c.items()) {
       if (key == "type" || key == "comment") continue;
-      Where w{scope.file, path, t.name, key};
+      Where w{scope.file, path, t.name, json_file::EchoText(key)};
       if (key == "enabled") {
         if (!v.is_boolean()) return Fail(w, "must be true or false");
         comp.setEnabled(v.get<bool>());
@@ -373,7 +402,13 @@ class Builder {
       }
       FieldValue fv;
       if (!Convert(v, f->kind, f->element, fv, w)) return false;
-      if (!f->set(comp, fv)) return Fail(w, std::string("expected ") + FieldKindName(f->kind));
+      if (const FieldLimit* limit = FindFieldLimit(t.name, key)) {
+        std::string why;
+        if (!WithinLimit(fv, f->kind, *limit, why)) return Fail(w, why);
+      }
+      if (!f->set(comp, fv))
+        return Fail(w, std::string("expected ") + FieldKindName(f->kind) +
+                           (f->kind == FieldKind::Int ? " that fits the field" : ""));
     }
     return true;
   }
@@ -383,7 +418,7 @@ class Builder {
     out.kind = kind;
     float a[4] = {0, 0, 0, 1};
     auto wrong = [&]() {
-      return Fail(w, std::string("expected ") + FieldKindName(kind) + ", got " + v.dump());
+      return Fail(w, std::string("expected ") + FieldKindName(kind) + ", got " + Echo(v));
     };
     switch (kind) {
       case FieldKind::Bool:
@@ -392,6 +427,8 @@ class Builder {
         return true;
       case FieldKind::Int:
         if (v.is_number_integer()) {
+          if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{INT64_MAX})
+            return Fail(w, "the integer " + Echo(v) + " is too large");
           out.i = v.get<int64_t>();
           return true;
         }
@@ -399,17 +436,20 @@ class Builder {
           int64_t mask = 0;
           for (auto& e : v) {
             int l = e.is_string() ? world_.LayerFromName(e.get<std::string>()) : -1;
-            if (l < 0) return Fail(w, "unknown layer " + e.dump() + " in a layer mask");
+            // A mask holds 32 layers; a longer name list in physics.json must not shift past it.
+            if (l < 0 || l > 31) return Fail(w, "unknown layer " + Echo(e) + " in a layer mask");
             mask |= int64_t{1} << l;
           }
           out.i = mask;
           return true;
         }
         return wrong();
-      case FieldKind::Float:
-        if (!v.is_number()) return wrong();
-        out.f = v.get<double>();
+      case FieldKind::Float: {
+        float x = 0;
+        if (!json_file::ToFloat(v, x)) return wrong();
+        out.f = x;
         return true;
+      }
       case FieldKind::String:
         if (!v.is_string()) return wrong();
         out.s = v.get<std::string>();
@@ -429,6 +469,10 @@ class Builder {
           return true;
         }
         if (NumberArray(v, 4, 4, a)) {
+          // A zero or overflowing quaternion has no direction to normalise to.
+          const double n2 =
+              double{a[0]} * a[0] + double{a[1]} * a[1] + double{a[2]} * a[2] + double{a[3]} * a[3];
+          if (!(n2 > 1e-12 && n2 < 1e30)) return wrong();
           Quat q = Quat{a[0], a[1], a[2], a[3]}.Normalized();
           out.v = {q.x, q.y, q.z, q.w};
           return true;
@@ -462,9 +506,13 @@ class Builder {
     ok = true;
     if (v.is_null()) return nullptr;
     if (v.is_object() && v.contains("template") && v["template"].is_string()) {
-      SceneObject* asset = world_.scenes().TemplateAsset(v["template"].get<std::string>());
-      if (!asset)
-        ok = Fail(w, "template " + v["template"].dump() + " failed to load (see the line above)");
+      std::string why;
+      SceneObject* asset =
+          world_.scenes().TemplateAsset(v["template"].get<std::string>(), p.where.file, why);
+      if (!asset) {
+        // The inner error names its own file, object and field; both go on this one line.
+        ok = Fail(w, "template " + Echo(v["template"]) + " does not load: " + why);
+      }
       return asset;
     }
     if (!v.is_string()) {
@@ -495,10 +543,11 @@ class Builder {
         }
       if (!found) found = world_.FindPath(s);
     } else {
-      ok = Fail(w, "\"" + s + "\" is not a reference (use \"@id\", \"./child\" or \"/Root/path\")");
+      ok = Fail(w, "\"" + json_file::EchoText(s) +
+                       "\" is not a reference (use \"@id\", \"./child\" or \"/Root/path\")");
       return nullptr;
     }
-    if (!found) ok = Fail(w, "reference \"" + s + "\" points to nothing");
+    if (!found) ok = Fail(w, "reference \"" + json_file::EchoText(s) + "\" points to nothing");
     return found;
   }
 
@@ -560,7 +609,7 @@ class Builder {
   std::vector<PendingRef> pending_;
   std::vector<std::unique_ptr<Scope>> scopes_;
   std::map<std::string, Json> templates_;
-  int depth_ = 0;
+  int objectDepth_ = 0;
 };
 
 LoadResult Finish(World& world, Builder& b, std::vector<SceneObject*> roots) {
@@ -580,11 +629,12 @@ LoadResult Finish(World& world, Builder& b, std::vector<SceneObject*> roots) {
 }  // namespace
 
 LoadResult SceneLoader::StageScene(const std::string& path) {
-  auto text = ReadTextFile(path);
+  std::string why;
+  auto text = ReadTextFile(path, why);
   if (!text) {
     LoadResult r;
     r.ok = false;
-    r.error = path + ": -: -: -: cannot read the file";
+    r.error = path + ": -: -: -: cannot read the file (it " + why + ")";
     return r;
   }
   return StageSceneText(*text, path);
@@ -595,8 +645,12 @@ LoadResult SceneLoader::StageSceneText(const std::string& text, const std::strin
   Json doc;
   std::vector<SceneObject*> roots;
   if (b.ParseText(text, fileName, doc)) {
+    std::string unknown = json_file::UnknownKey(doc, {"objects", "comment"});
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
       b.Fail({fileName, "", "", "objects"}, "a scene file is an object with a list \"objects\"");
+    } else if (!unknown.empty()) {
+      b.Fail({fileName, "", "", json_file::EchoText(unknown)},
+             "unknown key of a scene file (it holds \"objects\" and \"comment\")");
     } else {
       Scope scope;
       scope.file = fileName;
@@ -616,12 +670,20 @@ LoadResult SceneLoader::LoadTemplate(const std::string& name) {
   Builder b(world_);
   std::string file;
   LoadResult r;
-  const Json* j = b.TemplateJson(name, {"templates", name, "", ""}, file);
+  const Json* j = b.TemplateJson(name, {"templates", json_file::EchoText(name), "", ""}, file);
   if (!j) return Finish(world_, b, {});
+  std::string cycle;
+  if (!world_.scenes().EnterTemplate(file, cycle)) {
+    b.Fail({file, "", "", "template"}, cycle);
+    return Finish(world_, b, {});
+  }
   Scope scope;
   scope.file = file;
   SceneObject* root = b.BuildObject(*j, nullptr, scope, "");
+  // References to other template assets load those while this one is still being loaded, so a
+  // template that refers back to itself, directly or around a loop, is named as a cycle.
   r = Finish(world_, b, root ? std::vector<SceneObject*>{root} : std::vector<SceneObject*>{});
+  world_.scenes().LeaveTemplate();
   if (r.ok) world_.KeepAsAsset(*root);
   return r;
 }

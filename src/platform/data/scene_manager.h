@@ -39,6 +39,17 @@ class SceneManager {
                      SceneObject* parent = nullptr);
   /// The template asset itself (loaded once), or nullptr with the error logged.
   SceneObject* TemplateAsset(const std::string& templateName);
+  /// The same for a reference in the data file `referrer`: on failure nothing is logged and
+  /// `error` holds the one-line reason.
+  SceneObject* TemplateAsset(const std::string& templateName, const std::string& referrer,
+                             std::string& error);
+
+  /// Marks a template file as being loaded (loads nest: instances and references to other
+  /// templates). False when it is already being loaded, with `error` naming the cycle
+  /// ("templates/a.json → templates/b.json → templates/a.json"), or when loads nest too deep.
+  [[nodiscard]] bool EnterTemplate(const std::string& file, std::string& error);
+  /// Ends the innermost EnterTemplate that succeeded.
+  void LeaveTemplate();
 
   /// Path of a scene file; empty when the name is not a plain scene name.
   std::string ScenePath(const std::string& name) const;
@@ -52,6 +63,7 @@ class SceneManager {
   std::vector<std::string> order_;
   bool orderLoaded_ = false;
   std::vector<std::pair<std::string, Ref<SceneObject>>> assets_;
+  std::vector<std::string> loadingTemplates_;  ///< outermost first
 };
 
 }  // namespace ka

@@ -1,5 +1,6 @@
 #include "platform/input/input_script.h"
 #include "platform/core/text_file.h"
+#include "platform/data/json_file.h"
 
 #include <cmath>
 #include <sstream>
@@ -8,11 +9,35 @@ namespace ka {
 
 namespace {
 
+/// Numbers of a script: times, positions, wheel steps, axis values. Anything larger in size
+/// than this is a typing error, and every value must survive the casts that feed the input.
+constexpr double kMaxNumber = 1e7;
+/// Frames up to this (about a year at 60 frames a second) fit every counter they meet.
+constexpr long kMaxFrame = 2000000000L;
+
 bool ParseNumber(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(out);
+  return end && *end == '\0' && std::isfinite(out) && std::fabs(out) <= kMaxNumber;
+}
+
+/// A frame number: plain decimal digits ("f90"), no exponent, within kMaxFrame.
+bool ParseFrame(const std::string& digits, long& out) {
+  if (digits.empty() || digits.size() > 10) return false;
+  long v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v > kMaxFrame) return false;
+  out = v;
+  return true;
+}
+
+/// A word of the script as an error line shows it: cut and escaped.
+std::string Quote(const std::string& word) {
+  return "\"" + json_file::EchoText(word, 40) + "\"";
 }
 
 bool ParseAxis(const std::string& s, GamepadAxis& out) {
@@ -56,13 +81,13 @@ bool InputScript::Parse(const std::string& text, const std::string& fileName, st
     e.line = lineNo;
     double num = 0;
     if (w[0].size() > 1 && w[0][0] == 'f') {
-      if (!ParseNumber(w[0].substr(1), num) || num < 0 || num != std::floor(num))
-        return fail("bad frame number \"" + w[0] + "\"");
+      if (!ParseFrame(w[0].substr(1), e.frame))
+        return fail("bad frame number " + Quote(w[0]) + " (f0 to f" + std::to_string(kMaxFrame) +
+                    ")");
       e.byFrame = true;
-      e.frame = static_cast<long>(num);
     } else {
       if (!ParseNumber(w[0], num) || num < 0)
-        return fail("expected a time in seconds or a frame like f30, got \"" + w[0] + "\"");
+        return fail("expected a time in seconds or a frame like f30, got " + Quote(w[0]));
       e.seconds = num;
     }
     if (w.size() < 2) return fail("missing event after the time");
@@ -82,7 +107,7 @@ bool InputScript::Parse(const std::string& text, const std::string& fileName, st
       if (!need(4) || !upDown(w[2], e.down)) return fail("expected: key down|up NAME");
       e.kind = Event::Kind::Key;
       e.key = KeyFromName(w[3]);
-      if (e.key == Key::Unknown) return fail("unknown key \"" + w[3] + "\"");
+      if (e.key == Key::Unknown) return fail("unknown key " + Quote(w[3]));
     } else if (cmd == "mouse") {
       if (w.size() < 3) return fail("expected: mouse move X Y | mouse down|up B | mouse wheel N");
       double a = 0, b = 0;
@@ -100,11 +125,11 @@ bool InputScript::Parse(const std::string& text, const std::string& fileName, st
         e.kind = Event::Kind::MouseButton;
         e.button = static_cast<int>(a);
       } else {
-        return fail("unknown mouse event \"" + w[2] + "\"");
+        return fail("unknown mouse event " + Quote(w[2]));
       }
     } else if (cmd == "touch") {
       double id = 0, x = 0, y = 0;
-      if (!need(6) || !number(3, id) || !number(4, x) || !number(5, y))
+      if (!need(6) || !number(3, id) || !number(4, x) || !number(5, y) || id != std::floor(id))
         return fail("expected: touch down|move|up ID X Y");
       e.kind = Event::Kind::Touch;
       e.touchId = static_cast<int64_t>(id);
@@ -127,17 +152,18 @@ bool InputScript::Parse(const std::string& text, const std::string& fileName, st
         bool ok = false;
         if (!need(5) || !upDown(w[3], e.down)) return fail("expected: gamepad button down|up NAME");
         e.padButton = GamepadButtonFromName(w[4], &ok);
-        if (!ok) return fail("unknown gamepad button \"" + w[4] + "\"");
+        if (!ok) return fail("unknown gamepad button " + Quote(w[4]));
         e.kind = Event::Kind::PadButton;
       } else if (w[2] == "axis") {
         double v = 0;
-        if (!need(5) || !ParseAxis(w[3], e.axis) || !number(4, v))
+        if (!need(5) || !ParseAxis(w[3], e.axis) || !number(4, v) || v < -1 || v > 1)
           return fail(
-              "expected: gamepad axis LeftX|LeftY|RightX|RightY|LeftTrigger|RightTrigger V");
+              "expected: gamepad axis LeftX|LeftY|RightX|RightY|LeftTrigger|RightTrigger V "
+              "(V from -1 to 1)");
         e.kind = Event::Kind::PadAxis;
         e.value = static_cast<float>(v);
       } else {
-        return fail("unknown gamepad event \"" + w[2] + "\"");
+        return fail("unknown gamepad event " + Quote(w[2]));
       }
     } else if (cmd == "screenshot") {
       if (!need(3)) return fail("expected: screenshot PATH");
@@ -150,7 +176,7 @@ bool InputScript::Parse(const std::string& text, const std::string& fileName, st
       if (!need(2)) return fail("expected: quit");
       e.kind = Event::Kind::Quit;
     } else {
-      return fail("unknown event \"" + cmd + "\"");
+      return fail("unknown event " + Quote(cmd));
     }
     out.push_back(std::move(e));
   }
@@ -160,9 +186,10 @@ bool InputScript::Parse(const std::string& text, const std::string& fileName, st
 }
 
 bool InputScript::LoadFile(const std::string& path, std::string& error) {
-  auto text = ReadTextFile(path);
+  std::string why;
+  auto text = ReadTextFile(path, why);
   if (!text) {
-    error = path + ": cannot be read";
+    error = path + ": cannot be read (it " + why + ")";
     return false;
   }
   return Parse(*text, path, error);

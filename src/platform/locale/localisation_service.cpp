@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/core/world.h"
+#include "platform/data/json_file.h"
 #include "platform/prefs/prefs_store.h"
 
 namespace ka {
@@ -138,8 +139,13 @@ TranslationLoad LoadTranslations(const std::string& folder) {
       load.problems.push_back(path + ": missing");
       continue;
     }
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    nlohmann::json doc;
+    std::string why;
+    if (!json_file::Parse(*text, doc, why)) {
+      load.problems.push_back(path + ": " + why);
+      continue;
+    }
+    if (!doc.is_object()) {
       load.problems.push_back(path + ": not a JSON object of texts");
       continue;
     }
@@ -147,11 +153,11 @@ TranslationLoad LoadTranslations(const std::string& folder) {
     for (auto& [key, value] : doc.items()) {
       auto id = TextIdFromName(key);
       if (!id || key != TextIdName(*id)) {
-        load.problems.push_back(path + ": " + key + ": no such text id");
+        load.problems.push_back(path + ": " + json_file::EchoText(key) + ": no such text id");
         continue;
       }
       if (!value.is_string()) {
-        load.problems.push_back(path + ": " + key + ": expected a text");
+        load.problems.push_back(path + ": " + json_file::EchoText(key) + ": expected a text");
         continue;
       }
       table[static_cast<size_t>(*id)] = value.get<std::string>();

@@ -1,16 +1,23 @@
 #include "platform/prefs/prefs_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/data/json_file.h"
 
 namespace ka {
 
@@ -19,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFileName = "knockabout.db";
+constexpr const char* kLockName = "knockabout.lock";
 
 /// A prepared statement that finalises itself.
 class Statement {
@@ -88,6 +96,16 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(World& world, const std::string& da
   fs::create_directories(dataDir, ec);
   std::string path = (fs::path(dataDir) / kFileName).string();
   std::unique_ptr<PrefsStore> store(new PrefsStore(world, path));
+  std::string holder;
+  if (!store->Lock(dataDir, holder)) {
+    store->path_.clear();
+    store->otherGame_ = true;
+    store->otherGameMessage_ = "Another Knockabout (" + holder +
+                               ") is already running on the data folder " + dataDir +
+                               "; quitting so that the two do not overwrite each other's progress "
+                               "(use --data-dir to run a second game)";
+    return store;
+  }
   std::string why;
   if (store->OpenFile(&why)) return store;
   if (store->db_ == nullptr && !why.empty() && why.rfind("damaged:", 0) == 0) {
@@ -110,6 +128,37 @@ PrefsStore::~PrefsStore() {
   } catch (...) {
   }
   CloseDb();
+  // Only after the last write: the next game may open the file once the lock is free.
+  if (lockFd_ >= 0) close(lockFd_);
+}
+
+bool PrefsStore::Lock(const std::string& dataDir, std::string& holder) {
+  std::string lockPath = (fs::path(dataDir) / kLockName).string();
+  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // A folder we cannot write in cannot be shared either: the store itself will say what it
+    // can do there.
+    return true;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool busy = errno == EWOULDBLOCK;
+    if (busy) {
+      char buf[32] = {};
+      ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
+      long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
+      holder = pid > 0 ? "process " + std::to_string(pid) : "another process";
+    }
+    close(fd);
+    // A file system without flock cannot tell us anything; go on as before locks existed.
+    return !busy;
+  }
+  // The holder's process id, for the message of a second game.
+  std::string pid = std::to_string(getpid()) + "\n";
+  if (ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+    // Only the message of a second game loses its process id.
+  }
+  lockFd_ = fd;
+  return true;
 }
 
 void PrefsStore::CloseDb() {
@@ -131,6 +180,7 @@ bool PrefsStore::OpenFile(std::string* whyNot) {
   if (rc != SQLITE_OK) return fail(rc, "open");
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 2000);
+  readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
   // Until the file has proven healthy, closing must not delete its -wal and -shm companions:
   // a damaged store is moved aside whole.
   int persistWal = 1;
@@ -150,18 +200,43 @@ bool PrefsStore::OpenFile(std::string* whyNot) {
     }
   }
   {
-    Statement wal(db_, "PRAGMA journal_mode=WAL");
-    int step = wal.ok() ? sqlite3_step(wal.get()) : wal.rc();
-    if (step != SQLITE_ROW) return fail(step, "journal_mode");
+    // A database with tables of its own but none of ours belongs to another program: never
+    // add our table to it.
+    Statement tables(db_,
+                     "SELECT count(*), coalesce(sum(name = 'prefs'), 0) FROM sqlite_master "
+                     "WHERE type = 'table'");
+    if (!tables.ok()) return fail(tables.rc(), "schema");
+    int step = sqlite3_step(tables.get());
+    if (step != SQLITE_ROW) return fail(step, "schema");
+    if (sqlite3_column_int64(tables.get(), 0) > 0 && sqlite3_column_int64(tables.get(), 1) == 0) {
+      *whyNot = "damaged:a SQLite database of another program (it has no prefs table)";
+      CloseDb();
+      return false;
+    }
   }
-  char* err = nullptr;
-  rc = sqlite3_exec(db_,
-                    "PRAGMA synchronous=FULL;"
-                    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value)",
-                    nullptr, nullptr, &err);
-  if (err) sqlite3_free(err);
-  if (rc != SQLITE_OK) return fail(rc, "schema");
+  if (!readOnly_) {
+    // The journal switch takes a lock that the busy timeout does not cover; a store opened by
+    // a process that is just closing may hold it for a moment.
+    int step = SQLITE_BUSY;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      Statement wal(db_, "PRAGMA journal_mode=WAL");
+      step = wal.ok() ? sqlite3_step(wal.get()) : wal.rc();
+      if ((step & 0xff) != SQLITE_BUSY && (step & 0xff) != SQLITE_LOCKED) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (step != SQLITE_ROW) return fail(step, "journal_mode");
+    char* err = nullptr;
+    rc = sqlite3_exec(db_,
+                      "PRAGMA synchronous=FULL;"
+                      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value)",
+                      nullptr, nullptr, &err);
+    if (err) sqlite3_free(err);
+    if (rc != SQLITE_OK) return fail(rc, "schema");
+  }
   if (!LoadAll(whyNot)) return false;
+  if (readOnly_)
+    world_.log().Write("Preferences: " + path_ +
+                       " can only be read; settings and progress of this run will not be kept");
   persistWal = 0;
   sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
   return true;
@@ -181,9 +256,17 @@ bool PrefsStore::LoadAll(std::string* whyNot) {
     if (!k) continue;
     std::string key(reinterpret_cast<const char*>(k));
     switch (sqlite3_column_type(select.get(), 1)) {
-      case SQLITE_INTEGER:
-        values_[key] = static_cast<int32_t>(sqlite3_column_int64(select.get(), 1));
+      case SQLITE_INTEGER: {
+        const int64_t v = sqlite3_column_int64(select.get(), 1);
+        if (v < INT32_MIN || v > INT32_MAX) {
+          world_.log().Write("Preferences: key \"" + json_file::EchoText(key) + "\" in " + path_ +
+                             " holds " + std::to_string(v) +
+                             ", which is not a 32-bit integer; it reads as its default");
+          break;
+        }
+        values_[key] = static_cast<int32_t>(v);
         break;
+      }
       case SQLITE_TEXT: {
         const unsigned char* s = sqlite3_column_text(select.get(), 1);
         int n = sqlite3_column_bytes(select.get(), 1);
@@ -191,7 +274,7 @@ bool PrefsStore::LoadAll(std::string* whyNot) {
         break;
       }
       default:
-        world_.log().Write("Preferences: key \"" + key + "\" in " + path_ +
+        world_.log().Write("Preferences: key \"" + json_file::EchoText(key) + "\" in " + path_ +
                            " holds neither an integer nor a text; it reads as absent");
         break;
     }
@@ -268,7 +351,8 @@ void PrefsStore::DeleteKey(std::string_view key) {
 
 void PrefsStore::Save() {
   if (dirty_.empty()) return;
-  if (!db_) {
+  // A read-only file was reported once at open; every save would only fail again.
+  if (!db_ || readOnly_) {
     dirty_.clear();
     return;
   }

@@ -1,5 +1,6 @@
 #include "platform/render/material.h"
 #include "platform/core/text_file.h"
+#include "platform/data/json_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -115,10 +116,8 @@ bool ReadColor(const json& v, Color& out) {
   }
   if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
   float c[4] = {1, 1, 1, 1};
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number()) return false;
-    c[i] = v[i].get<float>();
-  }
+  for (size_t i = 0; i < v.size(); ++i)
+    if (!json_file::ToFloat(v[i], c[i])) return false;
   out = {c[0], c[1], c[2], c[3]};
   return true;
 }
@@ -127,15 +126,24 @@ bool ReadColor(const json& v, Color& out) {
 
 bool MaterialLibrary::LoadText(const std::string& text, const std::string& fileName,
                                std::string& error) {
-  json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("materials") ||
-      !doc["materials"].is_object()) {
+  json doc;
+  std::string why;
+  if (!json_file::Parse(text, doc, why)) {
+    error = fileName + ": -: " + why;
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("materials") || !doc["materials"].is_object()) {
     error = fileName + ": expected an object with a \"materials\" object";
+    return false;
+  }
+  if (std::string k = json_file::UnknownKey(doc, {"materials", "comment"}); !k.empty()) {
+    error = fileName + ": " + json_file::EchoText(k) +
+            ": unknown key (the file holds \"materials\" and \"comment\")";
     return false;
   }
   std::vector<Material> loaded;
   for (auto it = doc["materials"].begin(); it != doc["materials"].end(); ++it) {
-    std::string where = fileName + ": " + it.key();
+    std::string where = fileName + ": " + json_file::EchoText(it.key());
     if (!it->is_object()) {
       error = where + ": expected an object";
       return false;
@@ -147,25 +155,28 @@ bool MaterialLibrary::LoadText(const std::string& text, const std::string& fileN
     for (auto f = o.begin(); f != o.end(); ++f) {
       const std::string& k = f.key();
       auto fail = [&](const char* what) {
-        error = where + ": " + k + ": " + what;
+        error = where + ": " + json_file::EchoText(k) + ": " + what;
         return false;
       };
       if (k == "Color" || k == "Emission") {
         if (!ReadColor(*f, k == "Color" ? m.color : m.emission))
           return fail("expected [r, g, b], [r, g, b, a] or \"#rrggbb\"");
       } else if (k == "Mode") {
-        if (!f->is_number() || f->get<float>() < 0 || f->get<float>() > 3)
+        if (!f->is_number() || !(f->get<double>() >= 0 && f->get<double>() <= 3))
           return fail("expected 0 (opaque), 1 (cutout), 2 (fade) or 3 (transparent)");
         m.mode = f->get<float>();
       } else if (k == "SrcBlend" || k == "DstBlend") {
-        if (!f->is_number_integer() || f->get<int>() < 0 || f->get<int>() > 10)
+        if (!f->is_number_integer() || f->get<int64_t>() < 0 || f->get<int64_t>() > 10 ||
+            (f->is_number_unsigned() && f->get<uint64_t>() > 10))
           return fail("expected a blend factor 0 to 10");
         (k == "SrcBlend" ? src : dst) = f->get<int>();
       } else if (k == "ZWrite") {
-        if (!f->is_number_integer() && !f->is_boolean()) return fail("expected 0 or 1");
+        if (!f->is_boolean() && !(f->is_number_integer() && (*f == 0 || *f == 1)))
+          return fail("expected 0 or 1");
         zw = f->is_boolean() ? (f->get<bool>() ? 1 : 0) : f->get<int>();
       } else if (k == "Smoothness") {
-        if (!f->is_number()) return fail("expected a number from 0 to 1");
+        if (!f->is_number() || !(f->get<double>() >= 0 && f->get<double>() <= 1))
+          return fail("expected a number from 0 to 1");
         m.smoothness = f->get<float>();
       } else if (k == "Unlit") {
         if (!f->is_boolean()) return fail("expected true or false");

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"missingTemplate", R"({"objects": [{"template": "ghost", "name": "A"}]})",
                    "A: -: template: template \"ghost\" not found"},
         BrokenCase{"templateLoop", R"({"objects": [{"template": "loop", "name": "A"}]})",
-                   "nest too deep", "templates/loop.json"},
+                   "cycle: templates/loop.json → templates/loop.json", "templates/loop.json"},
         BrokenCase{
             "badOverride",
             R"({"objects": [{"template": "fighter", "name": "A", "overrides": {"Model/Nope": {"active": false}}}]})",
