@@ -6,8 +6,9 @@
 Each match runs `knockabout --headless --scene SCENE --autopilot --seed N --seconds S` in a fresh
 data folder (a first install: four fighters take part) and prints one JSON line. The report counts
 wins, losses and time limits, the knock-outs by kind, and lists every run with an anomaly: a
-non-finite position, a fighter stuck in place for over 2 s while its brain wanted to walk, a fighter
-or body outside the arena that no kill volume caught, a crash, or a line that does not parse.
+non-finite position, a fighter stuck in place for over 2 s while its brain wanted to walk, an AI
+fighter left for over 20 s where none of its goals can be walked to, a fighter or body outside the
+arena that no kill volume caught, a crash, or a line that does not parse.
 Not part of `make test`: a thousand matches take the better part of an hour.
 """
 import argparse

@@ -28,6 +28,9 @@ constexpr float kStuckDistance = 0.3f;
 constexpr float kStuckSeconds = 1.5f;
 constexpr float kThrowRange = 9.0f;
 constexpr float kMedkitRange = 30.0f;
+/// An enemy whose feet are this much higher stands where fists cannot reach.
+constexpr float kReachHeight = 1.2f;
+constexpr float kOutOfReachPenalty = 1000.0f;
 
 float Flat(Vec3 a, Vec3 b) {
   return std::hypot(a.x - b.x, a.z - b.z);
@@ -68,7 +71,9 @@ Player* Autopilot::NearestEnemy(float* distance) const {
   const Vec3 here = object().position();
   for (Player* p : world().FindComponents<Player>()) {
     if (p == player_.get() || p->Controlable || p->Dead || !p->enabled()) continue;
-    const float d = Flat(BodyOf(*p), here);
+    // One standing high above (on a stack, a roof) is out of reach from here: a person goes
+    // after the others first.
+    const float d = Flat(BodyOf(*p), here) + (Above(*p) ? kOutOfReachPenalty : 0.0f);
     if (d < bestDistance) {
       bestDistance = d;
       best = p;
@@ -93,6 +98,10 @@ SceneObject* Autopilot::NearestMedkit(float* distance) const {
   }
   if (distance) *distance = bestDistance;
   return best;
+}
+
+bool Autopilot::Above(const Player& enemy) const {
+  return enemy.object().position().y - object().position().y > kReachHeight;
 }
 
 Vec2 Autopilot::StickFor(Vec3 direction) const {
@@ -196,7 +205,7 @@ void Autopilot::Act() {
         }
         break;
       }
-      if (enemyDistance > AttackRange) {
+      if (enemyDistance > AttackRange || Above(*enemy)) {
         stick = SteerTowards(enemyAt);
         // Sprinting only helps while the controller still has a sprint speed (a stop clears it).
         in.sprint = enemyDistance > SprintDistance && controller_ &&

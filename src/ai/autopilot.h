@@ -48,6 +48,8 @@ class Autopilot : public Component {
   /// The point of `fighter` that moves with its body (its aim point), else its position.
   static Vec3 BodyOf(const Player& fighter);
   Player* NearestEnemy(float* distance) const;
+  /// `enemy` stands too high above the fighter to be struck from where it is.
+  bool Above(const Player& enemy) const;
   SceneObject* NearestMedkit(float* distance) const;
   /// Stick input that walks towards `to` along the navigation mesh.
   Vec2 SteerTowards(Vec3 to);

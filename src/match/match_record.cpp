@@ -30,6 +30,8 @@ constexpr float kArenaMargin = 3.0f;
 /// A fighter outside the arena this long and still not knocked out escaped every kill volume.
 constexpr float kEscapeSeconds = 3.0f;
 constexpr float kLostBodySeconds = 10.0f;
+/// A brain whose every goal stays out of walking reach this long has been left on an island.
+constexpr float kMaroonedSeconds = 20.0f;
 
 bool Finite(Vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -241,6 +243,17 @@ void MatchRecord::Check(World& world) {
     const bool wantsToWalk = brain && brain->enabled() && agent && agent->enabled() &&
                              agent->hasPath() && agent->remainingDistance() > kStuckMinRemaining &&
                              !p->Dead && p->enabled();
+    const bool cutOff = brain && brain->enabled() && agent && agent->enabled() && !p->Dead &&
+                        agent->pathStatus() == NavPathStatus::Unreachable;
+    if (!cutOff) {
+      w.cutOffSince = -1;
+      w.reportedMarooned = false;
+    } else if (w.cutOffSince < 0) {
+      w.cutOffSince = now;
+    } else if (now - w.cutOffSince > kMaroonedSeconds && !w.reportedMarooned) {
+      Report("marooned", p->object(), pos);
+      w.reportedMarooned = true;
+    }
     if (!wantsToWalk || Distance(pos, w.anchor) > kStuckDistance) {
       w.anchor = pos;
       w.anchorTime = now;

@@ -1,8 +1,8 @@
 #pragma once
 // The record of one match, kept beside the level: every knock-out (who, by whom, how), the result
 // and when it came, and what looked wrong on the way (a non-finite position, a fighter stuck while
-// its brain wants to walk, a fighter or body outside the arena that nothing caught). The headless
-// run prints it as its summary; the match soak reads that line.
+// its brain wants to walk, one left where no goal can be walked to, a fighter or body outside the
+// arena that nothing caught). The headless run prints it as its summary; the match soak reads it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,7 +37,7 @@ struct KnockOutEntry {
 
 struct MatchAnomaly {
   float time = 0;
-  std::string kind;  ///< "non-finite", "stuck", "escaped", "lost body"
+  std::string kind;  ///< "non-finite", "stuck", "marooned", "escaped", "lost body"
   std::string who;
   Vec3 at;
 };
@@ -77,7 +77,9 @@ class MatchRecord : public Subsystem {
     Vec3 anchor;
     float anchorTime = 0;
     float outsideSince = -1;
+    float cutOffSince = -1;
     bool reportedStuck = false;
+    bool reportedMarooned = false;
     bool reportedEscape = false;
   };
   struct BodyWatch {
