@@ -6,6 +6,7 @@
 #include "game_registry.h"
 #include "match/match_record.h"
 #include "platform/app/app.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     world.ensureSystem<ka::MatchRecord>();
     autopilot = options.autopilot;
     if (autopilot) world.ensureSystem<ka::AutopilotInstaller>();
+    // Nobody listens to a match played headless by the autopilot: the mixer need not run (the
+    // music synthesizer would take most of each frame).
+    if (autopilot && options.headless)
+      world.ensureSystem<ka::AudioSystem>().setHeadlessClock(false);
   };
   hooks.summarize = [](ka::World& world) -> std::string {
     std::string out;
