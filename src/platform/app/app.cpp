@@ -297,6 +297,23 @@ std::string RunHeadless(World& world, const AppOptions& options, const AppHooks&
 
 namespace {
 
+bool NoDisplayAtAll() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return false;
+  }
+  return true;
+}
+
+/// Options that only mean something in a window.
+bool AsksForAWindow(const AppOptions& options) {
+  for (const std::string& g : options.given)
+    if (g == "--width" || g == "--height" || g == "--fullscreen" || g == "--screenshot" ||
+        g == "--input-script" || g == "--touch")
+      return true;
+  return false;
+}
+
 int Fail(const std::string& line, int code = 1) {
   std::cerr << "knockabout: " << line << std::endl;
   return code;
@@ -322,6 +339,15 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   if (options.version) {
     std::cout << VersionText() << "\n";
     return 0;
+  }
+  // A plain start on a machine with no display at all plays a headless match rather than
+  // failing; once a window is asked for by its options, or a display is named but dead, the
+  // window's own error stands.
+  const bool fallBack = !options.headless && NoDisplayAtAll() && !AsksForAWindow(options);
+  if (fallBack) {
+    options.headless = true;
+    options.autopilot = true;
+    if (options.seconds < 0 && options.frames < 0) options.seconds = 600;
   }
   for (const std::string& w : HeadlessWarnings(options)) std::cerr << "knockabout: " << w << "\n";
 
@@ -375,6 +401,13 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     scene = order.front();
   }
   std::vector<std::string> scenes = AvailableScenes(world);
+  if (fallBack && options.scene.empty() &&
+      std::find(scenes.begin(), scenes.end(), "Game") != scenes.end())
+    scene = "Game";
+  if (fallBack)
+    std::cerr << "knockabout: no display (DISPLAY is not set): playing a headless match of \""
+              << scene << "\" instead; set DISPLAY or run under xvfb-run to play in a window"
+              << std::endl;
   if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end())
     return Fail("no scene \"" + scene + "\" in " + assets + "/scenes; the scenes are " +
                 Joined(scenes));

@@ -168,7 +168,7 @@ struct ScratchDir {
   }
 };
 
-TEST(Program, FailuresExitNonZeroAndAWindowWithoutDisplaySaysWhatToDo) {
+TEST(Program, FailuresExitNonZeroAndNoDisplaySaysWhatToDo) {
   ScratchDir data;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunProgram({"--headless", "--scene", "nosuch", "--data-dir", data.path}), 1);
@@ -182,17 +182,29 @@ TEST(Program, FailuresExitNonZeroAndAWindowWithoutDisplaySaysWhatToDo) {
   err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("no game data in /nonexistent"), std::string::npos) << err;
 
-  // A window asked for where there is no display: one line naming DISPLAY, exit 1.
+  // A window asked for (by its size) where there is no display: one line naming DISPLAY, exit 1.
   std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   ::testing::internal::CaptureStderr();
-  int rc = RunProgram({"--scene", "demo", "--frames", "3", "--data-dir", data.path});
+  int rc =
+      RunProgram({"--scene", "demo", "--frames", "3", "--width", "800", "--data-dir", data.path});
   err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(rc, 1);
   EXPECT_NE(err.find("DISPLAY is not set"), std::string::npos) << err;
   EXPECT_NE(err.find("set DISPLAY or run under xvfb-run"), std::string::npos) << err;
+  // A plain start with no display at all says so and plays headless instead.
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  rc = RunProgram({"--scene", "demo", "--frames", "3", "--data-dir", data.path});
+  err = ::testing::internal::GetCapturedStderr();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc, 0) << err;
+  EXPECT_NE(err.find("no display (DISPLAY is not set): playing a headless match of \"demo\""),
+            std::string::npos)
+      << err;
+  EXPECT_NE(out.find("\"frames\": 3"), std::string::npos) << out;
   // A display that is named but does not answer is reported by its name.
   ::setenv("DISPLAY", ":4321", 1);
   ::testing::internal::CaptureStderr();
