@@ -13,6 +13,7 @@ SceneObject::SceneObject(World& world, uint64_t serial, std::string name)
 
 SceneObject::~SceneObject() {
   token_->object = nullptr;
+  if (movedSlot_ >= 0) world_->movedObjects_[static_cast<size_t>(movedSlot_)] = nullptr;
   // Components go first, while the object they point to is still whole.
   components_.clear();
 }
@@ -35,7 +36,20 @@ void SceneObject::MarkDirty() const {
   ++world_->poseEpoch_;
   if (dirty_) return;
   dirty_ = true;
+  // A dirty object's descendants are dirty too and were listed when they became so: the list
+  // stays complete although the walk stops at dirty objects.
+  if (poseWatchers_ && movedSlot_ < 0) {
+    movedSlot_ = static_cast<int32_t>(world_->movedObjects_.size());
+    world_->movedObjects_.push_back(this);
+  }
   for (auto* c : children_) c->MarkDirty();
+}
+
+void SceneObject::WatchPose(bool on) {
+  if (on)
+    ++poseWatchers_;
+  else if (poseWatchers_ > 0)
+    --poseWatchers_;
 }
 
 void SceneObject::UpdateWorld() const {

@@ -79,6 +79,10 @@ class SceneObject {
     UpdateWorld();
     return poseVersion_;
   }
+  /// A mirror of poses (the physics world) watches the object while it holds a count: the first
+  /// pose change after a read of its pose (own move or an ancestor's) puts it on the world's list
+  /// of moved objects (World::TakeMovedObjects), so the mirror visits only what moved.
+  void WatchPose(bool on);
 
   // --- hierarchy ---
   SceneObject* parent() const { return parent_; }
@@ -185,6 +189,8 @@ class SceneObject {
   Vec3 localScale_ = Vec3::One();
   mutable bool dirty_ = true;
   mutable uint32_t poseVersion_ = 0;
+  uint32_t poseWatchers_ = 0;
+  mutable int32_t movedSlot_ = -1;  ///< index in the world's moved list, or -1
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_ = Vec3::One();

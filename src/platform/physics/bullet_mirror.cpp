@@ -1,0 +1,686 @@
+// The mirror of the scene in Bullet: colliders, bodies and movers joining and leaving, bodies
+// (re)built from their colliders and fields, and the poses of what moved copied across. The core
+// lists every watched object whose pose changed (World::TakeMovedObjects), so a sync visits only
+// those: a frame of N fighters costs O(N) however many queries it makes.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/physics/capsule_mover.h"
+#include "platform/physics/joints.h"
+#include "platform/physics/physics_body.h"
+#include "platform/physics/physics_internal.h"
+
+namespace ka {
+
+namespace {
+
+int DepthOf(const SceneObject& o) {
+  int d = 0;
+  for (const SceneObject* p = o.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+bool FinitePose(const btTransform& t) {
+  const btVector3& o = t.getOrigin();
+  const btMatrix3x3& m = t.getBasis();
+  return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) &&
+         std::isfinite(m[0].length2() + m[1].length2() + m[2].length2());
+}
+
+std::string Number(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
+constexpr float kMinMass = 1e-4f;
+constexpr float kMaxMass = 1e6f;
+
+}  // namespace
+
+// --- bookkeeping ---
+
+void PhysicsWorld::Impl::SortBodies() {
+  if (!bodiesUnsorted) return;
+  for (auto* b : bodies) b->state_->depth = DepthOf(b->object());
+  std::stable_sort(bodies.begin(), bodies.end(), [](PhysicsBody* x, PhysicsBody* y) {
+    if (x->state_->depth != y->state_->depth) return x->state_->depth < y->state_->depth;
+    return x->object().serial() < y->object().serial();
+  });
+  bodiesUnsorted = false;
+}
+
+void PhysicsWorld::Impl::Watch(const SceneObject& o, ColliderState* cs, PhysicsBody* body,
+                               bool on) {
+  const_cast<SceneObject&>(o).WatchPose(on);
+  if (on) {
+    ObjectMirror& m = mirrors[&o];
+    if (cs) m.colliders.push_back(cs);
+    if (body) m.body = body;
+    return;
+  }
+  auto it = mirrors.find(&o);
+  if (it == mirrors.end()) return;
+  ObjectMirror& m = it->second;
+  if (cs)
+    m.colliders.erase(std::remove(m.colliders.begin(), m.colliders.end(), cs), m.colliders.end());
+  if (body && m.body == body) m.body = nullptr;
+  if (m.colliders.empty() && !m.body) mirrors.erase(it);
+}
+
+void PhysicsWorld::Impl::FlushDirty(bool scanBodies) {
+  if (!pending.empty()) {
+    std::vector<Collider*> list;
+    list.swap(pending);
+    for (auto* c : list)
+      if (c->inWorld_) self.BuildCollider(*c);
+  }
+  if (scanBodies)
+    for (auto* b : bodies)
+      if (!b->state_->dirty && b->state_->Stale(*b)) MarkDirty(*b);
+  while (!dirtyBodies.empty()) {
+    std::vector<PhysicsBody*> list;
+    list.swap(dirtyBodies);
+    for (auto* b : list)
+      if (b->state_ && b->state_->dirty) Rebuild(*b);
+  }
+  if (jointsDirty) FlushJoints();
+}
+
+/// The frame of the body in Bullet relative to its object: the centre of its only collider, so
+/// that the centre of mass sits where the shape is. It depends only on which collider components
+/// exist, not on which are enabled, so switching bone colliders keeps joint frames.
+btTransform PhysicsWorld::Impl::ComputeOffset(PhysicsBody& b) const {
+  const Collider* only = nullptr;
+  int count = 0;
+  for (Collider* c : b.object().GetComponentsInChildren<Collider>(true)) {
+    if (c->IsTrigger || dynamic_cast<CapsuleMover*>(c) || dynamic_cast<MeshCollider*>(c)) continue;
+    if (c->object().GetComponentInParent<PhysicsBody>() != &b) continue;
+    only = c;
+    ++count;
+  }
+  btTransform off;
+  off.setIdentity();
+  if (count != 1) return off;
+  btTransform bodyPose = ObjectPose(b.object());
+  return bodyPose.inverse() * ColliderPose(*only);
+}
+
+void PhysicsWorld::Impl::ListKinematic(BodyState& s) {
+  if (s.kinListed) return;
+  s.kinListed = true;
+  kinematicList.push_back(&s);
+}
+
+void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
+  BodyState& s = *b.state_;
+  s.dirty = false;
+  btRigidBody& rb = *s.rb;
+  btVector3 lin = rb.getLinearVelocity(), ang = rb.getAngularVelocity();
+  const bool wasKinematic = s.kinematic;
+  if (s.inDynWorld) {
+    dyn->removeRigidBody(&rb);
+    s.inDynWorld = false;
+  }
+  btTransform newOffset = ComputeOffset(b);
+  if (!SamePose(newOffset, s.offset)) {
+    s.offset = newOffset;
+    s.offsetInv = newOffset.inverse();
+    for (auto* j : s.joints) j->dirty_ = true;
+    jointsDirty = jointsDirty || !s.joints.empty();
+  }
+  // Solid colliders of this body, in the order they joined.
+  std::vector<ColliderState*> solids;
+  for (auto& cs : colliders)
+    if (cs && cs->inBody && cs->c->body_ == &b && cs->shape) solids.push_back(cs.get());
+  std::sort(solids.begin(), solids.end(),
+            [](ColliderState* x, ColliderState* y) { return x->id < y->id; });
+
+  s.compound.reset();
+  s.proxy = Proxy{};
+  s.proxy.kind = Proxy::kBody;
+  s.proxy.body = &b;
+  s.proxy.rig = RigOf(b.object());
+  btCollisionShape* shape = nullptr;
+  btTransform bodyPose = ObjectPose(b.object());
+  if (solids.empty()) {
+    shape = s.placeholder.get();
+    s.proxy.empty = true;
+  } else {
+    btTransform rel0 = bodyPose.inverse() * ColliderPose(*solids[0]->c);
+    if (solids.size() == 1 && SamePose(rel0, s.offset)) {
+      shape = solids[0]->shape.get();
+      s.proxy.single = solids[0]->c;
+    } else {
+      s.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(solids.size()));
+      for (auto* cs : solids) {
+        btTransform child = s.offsetInv * bodyPose.inverse() * ColliderPose(*cs->c);
+        s.compound->addChildShape(child, cs->shape.get());
+        s.proxy.children.push_back(cs->c);
+      }
+      shape = s.compound.get();
+    }
+    for (auto* cs : solids) s.proxy.layerBits |= LayerBit(*cs->c);
+  }
+  rb.setCollisionShape(shape);
+  s.kinematic = b.IsKinematic;
+  s.mass = b.Mass;
+  s.useGravity = b.UseGravity;
+  s.detection = b.CollisionDetection;
+  s.drag = b.Drag;
+  s.angularDrag = b.AngularDrag;
+  s.proxy.dynamic = !s.kinematic && !s.proxy.empty;
+  int flags = rb.getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (s.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (s.proxy.empty) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  rb.setCollisionFlags(flags);
+  if (s.kinematic) {
+    rb.setMassProps(0, btVector3(0, 0, 0));
+  } else {
+    float mass = b.Mass;
+    if (!std::isfinite(mass) || mass < 0 || mass > kMaxMass) {
+      const float used = std::isfinite(mass) && mass > 0 ? kMaxMass : 1.0f;
+      BadValue(b.object(), "PhysicsBody: Mass: " + Number(mass) + " is outside 0 to " +
+                               Number(kMaxMass) + " kg; using " + Number(used));
+      mass = used;
+    }
+    mass = std::max(mass, kMinMass);
+    btVector3 inertia(0, 0, 0);
+    shape->calculateLocalInertia(mass, inertia);
+    rb.setMassProps(mass, inertia);
+  }
+  rb.updateInertiaTensor();
+  btTransform pose = bodyPose * s.offset;
+  if (!FinitePose(pose)) {
+    BadValue(b.object(),
+             "PhysicsBody: the object's position, rotation or scale is not finite; "
+             "the body takes no part");
+    return;
+  }
+  rb.setWorldTransform(pose);
+  if (!wasKinematic || !s.kinematic) rb.setInterpolationWorldTransform(pose);
+  rb.setCenterOfMassTransform(pose);
+  s.lastWritten = pose;
+  auto damping = [&](float v, const char* field) {
+    if (std::isfinite(v)) return 1 - std::exp(-std::max(v, 0.0f));
+    BadValue(b.object(),
+             std::string("PhysicsBody: ") + field + ": " + Number(v) + " is not a number; using 0");
+    return 0.0f;
+  };
+  rb.setDamping(damping(b.Drag, "Drag"), damping(b.AngularDrag, "AngularDrag"));
+  if (b.CollisionDetection == 1 && !solids.empty()) {
+    btVector3 mn, mx;
+    shape->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 ext = (mx - mn) * 0.5f;
+    btScalar r = std::max(std::min({ext.x(), ext.y(), ext.z()}), btScalar(0.005));
+    rb.setCcdMotionThreshold(r * 0.5f);
+    rb.setCcdSweptSphereRadius(r * 0.8f);
+  } else {
+    rb.setCcdMotionThreshold(0);
+    rb.setCcdSweptSphereRadius(0);
+  }
+  rb.setUserPointer(&s.proxy);
+  rb.setSleepingThresholds(kSleepLinear, kSleepAngular);
+  dyn->addRigidBody(&rb, 1, -1);
+  s.inDynWorld = true;
+  if (s.kinematic) {
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+    // Listed once, so that it goes to sleep after a step without motion.
+    s.kinMoved = true;
+    ListKinematic(s);
+  } else {
+    rb.forceActivationState(ACTIVE_TAG);
+    rb.setDeactivationTime(0);
+  }
+  if (b.UseGravity && !s.kinematic) {
+    rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(dyn->getGravity());
+  } else {
+    rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(btVector3(0, 0, 0));
+  }
+  // The switch keeps the motion: a kinematic bone's derived velocity becomes the ragdoll's.
+  if (s.kinematic && !wasKinematic) {
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+  } else {
+    rb.setLinearVelocity(std::isfinite(lin.length2()) ? lin : btVector3(0, 0, 0));
+    rb.setAngularVelocity(std::isfinite(ang.length2()) ? ang : btVector3(0, 0, 0));
+  }
+  ClampAngular(rb, b.MaxAngularVelocity);
+  // Bodies joined to this one follow what it does now: a sleeping ragdoll wakes when one of its
+  // bones switches (Bullet's islands do not join through a kinematic body).
+  if (wasKinematic != s.kinematic)
+    for (Joint* j : s.joints)
+      for (PhysicsBody* other : {j->object().GetComponent<PhysicsBody>(), j->ConnectedBody.get()})
+        if (other && other != &b && other->state_ && other->state_->inDynWorld)
+          other->state_->rb->activate();
+  // Bullet does not clear the pair cache when only the shape changes; re-adding did that.
+}
+
+// --- moved poses ---
+
+void PhysicsWorld::Impl::SyncMoved() {
+  self.world_.TakeMovedObjects(moved);
+  for (const SceneObject* o : moved) {
+    if (!o) continue;
+    o->poseVersion();  // a read of the pose: the object's next move lists it again
+    auto it = mirrors.find(o);
+    if (it == mirrors.end()) continue;
+    ObjectMirror& m = it->second;
+    for (size_t i = 0; i < m.colliders.size(); ++i) SyncCollider(*m.colliders[i]);
+    if (m.body) SyncBody(*m.body);
+  }
+}
+
+void PhysicsWorld::Impl::SyncCollider(ColliderState& cs) {
+  if (!cs.built || !cs.shape) return;
+  if (cs.c->object().lossyScale() != cs.built_from.scale) Reshape(cs);
+  if (!cs.co) return;
+  btTransform p = ColliderPose(*cs.c);
+  if (SamePose(p, cs.co->getWorldTransform())) return;
+  if (!FinitePose(p)) {
+    BadValue(cs.c->object(),
+             "Collider: the object's position, rotation or scale is not finite; "
+             "the collider stays where it was");
+    return;
+  }
+  cs.co->setWorldTransform(p);
+  cs.co->setInterpolationWorldTransform(p);
+  dyn->updateSingleAabb(cs.co.get());
+  if (cs.mover) {
+    cs.moverMoved = true;
+    if (!cs.moverAwake) {
+      cs.moverAwake = true;
+      cs.co->forceActivationState(DISABLE_DEACTIVATION);
+      awakeMovers.push_back(&cs);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::Reshape(ColliderState& cs) {
+  const Vec3 scale = cs.c->object().lossyScale();
+  cs.built_from.scale = scale;
+  std::unique_ptr<btCollisionShape> shape(CreateBulletShape(*cs.c, scale));
+  if (!shape) return;  // said in the log; the old shape stays
+  // The old shape lives until Bullet no longer points at it.
+  std::unique_ptr<btCollisionShape> old = std::move(cs.shape);
+  cs.shape = std::move(shape);
+  if (cs.co) {
+    cs.co->setCollisionShape(cs.shape.get());
+    // Pair algorithms were chosen for the old shape.
+    if (cs.co->getBroadphaseHandle())
+      broadphase->getOverlappingPairCache()->cleanProxyFromPairs(cs.co->getBroadphaseHandle(),
+                                                                 dispatcher.get());
+    dyn->updateSingleAabb(cs.co.get());
+  } else if (cs.inBody && cs.c->body_ && cs.c->body_->state_) {
+    cs.c->body_->state_->dirty = true;
+    Rebuild(*cs.c->body_);
+  }
+}
+
+void PhysicsWorld::Impl::SyncBody(PhysicsBody& b) {
+  BodyState& s = *b.state_;
+  if (!s.inDynWorld) return;
+  btRigidBody& rb = *s.rb;
+  btTransform p = ObjectPose(b.object()) * s.offset;
+  if (s.kinematic) {
+    if (SamePose(p, rb.getWorldTransform())) return;
+    if (!FinitePose(p)) {
+      BadValue(b.object(),
+               "PhysicsBody: the object's position or rotation is not finite; the "
+               "body stays where it was");
+      return;
+    }
+    // Only the pose: Bullet derives the velocity of the animated motion at the step.
+    rb.setWorldTransform(p);
+    // A body without solid colliders touches nothing and no query sees it: its bounds can wait.
+    if (!s.proxy.empty) dyn->updateSingleAabb(&rb);
+    s.kinMoved = true;
+    ListKinematic(s);
+  } else if (!SamePose(p, s.lastWritten)) {
+    if (!FinitePose(p)) {
+      BadValue(b.object(),
+               "PhysicsBody: the object's position or rotation is not finite; the "
+               "body stays where it was");
+      return;
+    }
+    // The object was moved by hand: the body follows (a teleport keeps its velocity).
+    rb.setWorldTransform(p);
+    rb.setInterpolationWorldTransform(p);
+    rb.setCenterOfMassTransform(p);
+    rb.activate(true);
+    dyn->updateSingleAabb(&rb);
+    s.lastWritten = p;
+  }
+}
+
+void PhysicsWorld::Impl::SaveKinematic(btScalar dt) {
+  size_t w = 0;
+  for (BodyState* s : kinematicList) {
+    if (!s->kinematic || !s->inDynWorld) {
+      s->kinListed = false;
+      continue;
+    }
+    btRigidBody& rb = *s->rb;
+    rb.saveKinematicState(dt);
+    if (s->kinMoved) {
+      s->kinMoved = false;
+      if (rb.getActivationState() != DISABLE_DEACTIVATION)
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+      // Bodies joined to a moving kinematic body follow it (islands do not join through it).
+      for (Joint* j : s->joints)
+        for (PhysicsBody* other : {j->object().GetComponent<PhysicsBody>(), j->ConnectedBody.get()})
+          if (other && other->state_ && other->state_ != s && other->state_->inDynWorld &&
+              !other->state_->kinematic)
+            other->state_->rb->activate();
+      kinematicList[w++] = s;  // listed once more: its velocity falls to zero when it stops
+    } else {
+      // Stopped: asleep, so that what rests against it may sleep too; a move wakes it.
+      rb.forceActivationState(ISLAND_SLEEPING);
+      s->kinListed = false;
+    }
+  }
+  kinematicList.resize(w);
+  w = 0;
+  for (ColliderState* cs : awakeMovers) {
+    if (cs->moverMoved) {
+      cs->moverMoved = false;
+      awakeMovers[w++] = cs;
+    } else {
+      cs->moverAwake = false;
+      cs->co->forceActivationState(ISLAND_SLEEPING);
+    }
+  }
+  awakeMovers.resize(w);
+}
+
+void PhysicsWorld::Impl::Quarantine(PhysicsBody& b) {
+  BodyState& s = *b.state_;
+  BadValue(b.object(),
+           "PhysicsBody: the simulation went out of range (not finite); the body is "
+           "put back where it last was and stopped");
+  btRigidBody& rb = *s.rb;
+  rb.setWorldTransform(s.lastWritten);
+  rb.setInterpolationWorldTransform(s.lastWritten);
+  rb.setCenterOfMassTransform(s.lastWritten);
+  rb.setLinearVelocity(btVector3(0, 0, 0));
+  rb.setAngularVelocity(btVector3(0, 0, 0));
+  rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  rb.clearForces();
+  dyn->updateSingleAabb(&rb);
+}
+
+void PhysicsWorld::Impl::BadValue(const SceneObject& o, const std::string& what) {
+  // Once per object and message: a bad value stays bad every step.
+  std::string line = o.path() + ": " + what;
+  if (!reported.insert(line).second) return;
+  self.world_.log().Write(line);
+}
+
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject& co) {
+  const int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* man = dispatcher->getManifoldByIndexInternal(i);
+    const btCollisionObject* other = man->getBody0() == &co   ? man->getBody1()
+                                     : man->getBody1() == &co ? man->getBody0()
+                                                              : nullptr;
+    if (!other || man->getNumContacts() == 0) continue;
+    if (auto* rb = const_cast<btRigidBody*>(btRigidBody::upcast(other)))
+      if (!rb->isStaticOrKinematicObject()) rb->activate();
+  }
+}
+
+// --- membership ---
+
+void PhysicsWorld::AddCollider(Collider& c) {
+  if (c.inWorld_) return;
+  Impl& m = *impl_;
+  int slot;
+  if (!m.freeSlots.empty()) {
+    slot = m.freeSlots.back();
+    m.freeSlots.pop_back();
+  } else {
+    slot = static_cast<int>(m.colliders.size());
+    m.colliders.emplace_back();
+  }
+  auto st = std::make_unique<ColliderState>();
+  ColliderState& s = *st;
+  m.colliders[static_cast<size_t>(slot)] = std::move(st);
+  s.c = &c;
+  s.id = ++m.nextColliderId;
+  c.joinId_ = s.id;
+  c.inWorld_ = true;
+  c.physics_ = this;
+  c.slot_ = slot;
+  m.Watch(c.object(), &s, nullptr, true);
+  // Built at the next flush: code that adds a collider sets its fields right after.
+  m.pending.push_back(&c);
+}
+
+void PhysicsWorld::BuildCollider(Collider& c) {
+  Impl& m = *impl_;
+  ColliderState& s = *m.colliders[static_cast<size_t>(c.slot_)];
+  s.built = true;
+  s.built_from = ColliderState::SignatureOf(c);
+  const bool mover = dynamic_cast<CapsuleMover*>(&c) != nullptr;
+  const bool mesh = dynamic_cast<MeshCollider*>(&c) != nullptr;
+  s.mover = mover;
+  PhysicsBody* body = nullptr;
+  if (!mover) {
+    body = c.object().GetComponentInParent<PhysicsBody>();
+    if (body && !body->state_) body = nullptr;  // joins when the body does
+  }
+  if (mesh && body) {
+    // Bullet has no moving triangle meshes: a dynamic one would fall through every floor. It
+    // stays static where it is, and the file's author learns which object to fix.
+    if (!body->IsKinematic && !c.IsTrigger)
+      m.BadValue(c.object(),
+                 "MeshCollider: a mesh collider cannot move with a dynamic PhysicsBody; use "
+                 "box, sphere or capsule colliders on the body (the mesh stays static)");
+    body = nullptr;
+  }
+  c.body_ = body;
+  s.shape.reset(CreateBulletShape(c, c.object().lossyScale()));
+  if (!s.shape) return;  // a broken shape: said so in the log, takes no part
+  if (body && !c.IsTrigger) {
+    s.inBody = true;
+    m.MarkDirty(*body);
+    return;
+  }
+  btTransform pose = m.ColliderPose(c);
+  if (!FinitePose(pose)) {
+    m.BadValue(c.object(),
+               "Collider: the object's position, rotation or scale is not finite; "
+               "the collider takes no part");
+    return;
+  }
+  s.co = std::make_unique<btCollisionObject>();
+  s.co->setCollisionShape(s.shape.get());
+  s.proxy.kind = mover ? Proxy::kMover : c.IsTrigger ? Proxy::kTrigger : Proxy::kStatic;
+  s.proxy.rig = RigOf(c.object());
+  s.proxy.single = &c;
+  s.proxy.body = body;
+  s.proxy.layerBits = Impl::LayerBit(c);
+  int flags = 0;
+  if (c.IsTrigger)
+    flags = btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT;
+  else if (mover)
+    flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+  else
+    flags = btCollisionObject::CF_STATIC_OBJECT;
+  s.co->setCollisionFlags(flags);
+  s.co->setUserPointer(&s.proxy);
+  s.co->setWorldTransform(pose);
+  s.co->setInterpolationWorldTransform(pose);
+  m.dyn->addCollisionObject(s.co.get(), 1, -1);
+  if (flags != btCollisionObject::CF_STATIC_OBJECT)
+    s.co->forceActivationState(DISABLE_DEACTIVATION);
+  if (mover) {
+    // Awake for one step; it sleeps while it stands still so it wakes nothing it leans on.
+    s.moverAwake = true;
+    s.moverMoved = true;
+    m.awakeMovers.push_back(&s);
+  }
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+  if (!c.inWorld_) return;
+  Impl& m = *impl_;
+  auto& st = m.colliders[static_cast<size_t>(c.slot_)];
+  m.Watch(c.object(), st.get(), nullptr, false);
+  if (!st->built) {
+    m.pending.erase(std::remove(m.pending.begin(), m.pending.end(), &c), m.pending.end());
+    st.reset();
+    m.freeSlots.push_back(c.slot_);
+    c.slot_ = -1;
+    c.inWorld_ = false;
+    c.physics_ = nullptr;
+    return;
+  }
+  PhysicsBody* body = c.body_;
+  // The pairs it leaves: exit now, while both colliders are still whole.
+  std::vector<ContactEvent> exits;
+  auto drop = [&](std::vector<TriggerPair>& v, bool report) {
+    size_t w = 0;
+    for (size_t r = 0; r < v.size(); ++r) {
+      if (v[r].a == &c || v[r].b == &c) {
+        if (report && v[r].announced) {
+          ContactEvent e{ContactEvent::kExit, v[r]};
+          e.bodyA = v[r].a->body_;
+          e.bodyB = v[r].b->body_;
+          exits.push_back(e);
+        }
+        continue;
+      }
+      v[w++] = v[r];
+    }
+    v.resize(w);
+  };
+  drop(m.prevTriggers, true);
+  drop(m.prevCollisions, false);
+  drop(m.stepTriggers, false);
+  // Queued events naming it are dropped by the liveness test at dispatch.
+  if (st->co) {
+    if (st->proxy.kind != Proxy::kTrigger) m.WakeTouching(*st->co);
+    m.dyn->removeCollisionObject(st->co.get());
+  }
+  if (st->mover)
+    m.awakeMovers.erase(std::remove(m.awakeMovers.begin(), m.awakeMovers.end(), st.get()),
+                        m.awakeMovers.end());
+  const bool inBody = st->inBody;
+  c.inWorld_ = false;
+  st->inBody = false;
+  if (inBody && body && body->state_ && !body->state_->removing) {
+    // The compound still points at this shape: rebuild before the shape goes.
+    body->state_->dirty = true;
+    m.Rebuild(*body);
+  }
+  st.reset();
+  m.freeSlots.push_back(c.slot_);
+  c.slot_ = -1;
+  c.body_ = nullptr;
+  c.physics_ = nullptr;
+  // Exit events still carry the body the collider had.
+  for (auto& e : exits) {
+    if (e.a == &c) e.bodyA = body;
+    if (e.b == &c) e.bodyB = body;
+  }
+  m.DispatchList(exits, m.queueTouches);
+}
+
+void PhysicsWorld::AddBody(PhysicsBody& b) {
+  if (b.state_) return;
+  Impl& m = *impl_;
+  auto* s = new BodyState;
+  s->owner = this;
+  b.state_ = s;
+  s->placeholder = std::make_unique<btSphereShape>(0.1f);
+  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, s->placeholder.get());
+  s->rb = std::make_unique<btRigidBody>(info);
+  s->offset.setIdentity();
+  s->offsetInv.setIdentity();
+  s->kinematic = b.IsKinematic;
+  s->dirty = false;
+  m.bodies.push_back(&b);
+  m.bodiesUnsorted = true;
+  m.Watch(b.object(), nullptr, &b, true);
+  m.MarkDirty(b);
+  // Colliders that joined first (as static) move over to this body.
+  std::vector<Collider*> rehome;
+  for (auto& cs : m.colliders)
+    if (cs && cs->built && cs->c->body_ != &b && !dynamic_cast<CapsuleMover*>(cs->c) &&
+        !dynamic_cast<MeshCollider*>(cs->c) &&
+        (&cs->c->object() == &b.object() || cs->c->object().IsChildOf(b.object())) &&
+        cs->c->object().GetComponentInParent<PhysicsBody>() == &b)
+      rehome.push_back(cs->c);
+  for (auto* c : rehome) {
+    RemoveCollider(*c);
+    if (c->isActiveAndEnabled() && !c->object().removing()) AddCollider(*c);
+  }
+  for (auto* j : m.joints)
+    if (j->object().GetComponent<PhysicsBody>() == &b || j->ConnectedBody.get() == &b) {
+      j->dirty_ = true;
+      m.jointsDirty = true;
+      s->joints.push_back(j);
+    }
+}
+
+void PhysicsWorld::RemoveBody(PhysicsBody& b) {
+  if (!b.state_) return;
+  Impl& m = *impl_;
+  for (auto* j : m.joints)
+    if (j->constraint_ && (&j->constraint_->constraint->getRigidBodyA() == b.state_->rb.get() ||
+                           &j->constraint_->constraint->getRigidBodyB() == b.state_->rb.get())) {
+      m.dyn->removeConstraint(j->constraint_->constraint.get());
+      delete j->constraint_;
+      j->constraint_ = nullptr;
+      j->dirty_ = true;
+    }
+  b.state_->removing = true;
+  std::vector<Collider*> attached;
+  for (auto& cs : m.colliders)
+    if (cs && cs->c->body_ == &b) attached.push_back(cs->c);
+  if (b.state_->inDynWorld) {
+    // What rested on it must not hang in the air asleep.
+    m.WakeTouching(*b.state_->rb);
+    m.dyn->removeRigidBody(b.state_->rb.get());
+  }
+  b.state_->inDynWorld = false;
+  for (auto* c : attached) RemoveCollider(*c);
+  m.Watch(b.object(), nullptr, &b, false);
+  m.bodies.erase(std::remove(m.bodies.begin(), m.bodies.end(), &b), m.bodies.end());
+  m.dirtyBodies.erase(std::remove(m.dirtyBodies.begin(), m.dirtyBodies.end(), &b),
+                      m.dirtyBodies.end());
+  if (b.state_->kinListed)
+    m.kinematicList.erase(std::remove(m.kinematicList.begin(), m.kinematicList.end(), b.state_),
+                          m.kinematicList.end());
+  delete b.state_;
+  b.state_ = nullptr;
+  // Colliders that stay active become static or join another body above.
+  for (auto* c : attached)
+    if (c->isActiveAndEnabled() && !c->object().removing()) AddCollider(*c);
+}
+
+void PhysicsWorld::BodyChanged(PhysicsBody& b) {
+  impl_->MarkDirty(b);
+}
+
+void PhysicsWorld::Refresh(PhysicsBody& b) {
+  if (!b.state_) return;
+  if (!b.state_->dirty && b.state_->Stale(b)) impl_->MarkDirty(b);
+  if (b.state_->dirty) impl_->FlushDirty(false);
+}
+
+void PhysicsWorld::MoverMoved(CapsuleMover& mover) {
+  if (!mover.inWorld_) return;
+  auto& cs = impl_->colliders[static_cast<size_t>(mover.slot_)];
+  if (!cs || !cs->co) return;
+  impl_->SyncCollider(*cs);
+}
+
+}  // namespace ka
