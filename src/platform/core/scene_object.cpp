@@ -38,18 +38,11 @@ void SceneObject::MarkDirty() const {
   dirty_ = true;
   // A dirty object's descendants are dirty too and were listed when they became so: the list
   // stays complete although the walk stops at dirty objects.
-  if (poseWatchers_ && movedSlot_ < 0) {
+  if (watchSlot_ >= 0 && movedSlot_ < 0) {
     movedSlot_ = static_cast<int32_t>(world_->movedObjects_.size());
     world_->movedObjects_.push_back(this);
   }
   for (auto* c : children_) c->MarkDirty();
-}
-
-void SceneObject::WatchPose(bool on) {
-  if (on)
-    ++poseWatchers_;
-  else if (poseWatchers_ > 0)
-    --poseWatchers_;
 }
 
 void SceneObject::UpdateWorld() const {

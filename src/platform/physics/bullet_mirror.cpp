@@ -54,20 +54,36 @@ void PhysicsWorld::Impl::SortBodies() {
 
 void PhysicsWorld::Impl::Watch(const SceneObject& o, ColliderState* cs, PhysicsBody* body,
                                bool on) {
-  const_cast<SceneObject&>(o).WatchPose(on);
+  auto& object = const_cast<SceneObject&>(o);
+  int32_t slot = o.watchSlot();
   if (on) {
-    ObjectMirror& m = mirrors[&o];
+    if (slot < 0) {
+      if (!freeMirrors.empty()) {
+        slot = freeMirrors.back();
+        freeMirrors.pop_back();
+      } else {
+        slot = static_cast<int32_t>(mirrors.size());
+        mirrors.emplace_back();
+      }
+      mirrors[static_cast<size_t>(slot)].object = &o;
+      object.WatchPose(slot);
+    }
+    ObjectMirror& m = mirrors[static_cast<size_t>(slot)];
     if (cs) m.colliders.push_back(cs);
     if (body) m.body = body;
     return;
   }
-  auto it = mirrors.find(&o);
-  if (it == mirrors.end()) return;
-  ObjectMirror& m = it->second;
+  if (slot < 0 || static_cast<size_t>(slot) >= mirrors.size()) return;
+  ObjectMirror& m = mirrors[static_cast<size_t>(slot)];
+  if (m.object != &o) return;
   if (cs)
     m.colliders.erase(std::remove(m.colliders.begin(), m.colliders.end(), cs), m.colliders.end());
   if (body && m.body == body) m.body = nullptr;
-  if (m.colliders.empty() && !m.body) mirrors.erase(it);
+  if (m.colliders.empty() && !m.body) {
+    m.object = nullptr;
+    freeMirrors.push_back(slot);
+    object.WatchPose(-1);
+  }
 }
 
 void PhysicsWorld::Impl::FlushDirty(bool scanBodies) {
@@ -263,16 +279,21 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
 
 // --- moved poses ---
 
-void PhysicsWorld::Impl::SyncMoved() {
+void PhysicsWorld::Impl::SyncMoved(bool forStep) {
+  if (forStep && !deferredBodies.empty()) {
+    for (PhysicsBody* b : deferredBodies) b->state_->deferred = false;
+    for (PhysicsBody* b : deferredBodies) SyncBody(*b, true);
+    deferredBodies.clear();
+  }
   self.world_.TakeMovedObjects(moved);
   for (const SceneObject* o : moved) {
     if (!o) continue;
     o->poseVersion();  // a read of the pose: the object's next move lists it again
-    auto it = mirrors.find(o);
-    if (it == mirrors.end()) continue;
-    ObjectMirror& m = it->second;
+    const int32_t slot = o->watchSlot();
+    if (slot < 0) continue;
+    ObjectMirror& m = mirrors[static_cast<size_t>(slot)];
     for (size_t i = 0; i < m.colliders.size(); ++i) SyncCollider(*m.colliders[i]);
-    if (m.body) SyncBody(*m.body);
+    if (m.body) SyncBody(*m.body, forStep);
   }
 }
 
@@ -322,9 +343,16 @@ void PhysicsWorld::Impl::Reshape(ColliderState& cs) {
   }
 }
 
-void PhysicsWorld::Impl::SyncBody(PhysicsBody& b) {
+void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, bool forStep) {
   BodyState& s = *b.state_;
   if (!s.inDynWorld) return;
+  if (s.kinematic && s.proxy.empty && !forStep) {
+    if (!s.deferred) {
+      s.deferred = true;
+      deferredBodies.push_back(&b);
+    }
+    return;
+  }
   btRigidBody& rb = *s.rb;
   btTransform p = ObjectPose(b.object()) * s.offset;
   if (s.kinematic) {
@@ -656,6 +684,9 @@ void PhysicsWorld::RemoveBody(PhysicsBody& b) {
   m.bodies.erase(std::remove(m.bodies.begin(), m.bodies.end(), &b), m.bodies.end());
   m.dirtyBodies.erase(std::remove(m.dirtyBodies.begin(), m.dirtyBodies.end(), &b),
                       m.dirtyBodies.end());
+  if (b.state_->deferred)
+    m.deferredBodies.erase(std::remove(m.deferredBodies.begin(), m.deferredBodies.end(), &b),
+                           m.deferredBodies.end());
   if (b.state_->kinListed)
     m.kinematicList.erase(std::remove(m.kinematicList.begin(), m.kinematicList.end(), b.state_),
                           m.kinematicList.end());

@@ -20,6 +20,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 
 namespace ka {
@@ -98,6 +99,7 @@ struct BodyState {
   /// whether it was in the last step's list (its velocity falls to zero once it stops).
   bool kinMoved = false;
   bool kinListed = false;
+  bool deferred = false;  ///< in deferredBodies
   int depth = 0;
   std::vector<Joint*> joints;
   // Field values the Bullet body was built with: direct writes to the fields are noticed.
@@ -141,10 +143,16 @@ struct ContactEvent {
   Kind kind = kEnter;
 };
 
-/// Below these speeds (m/s, rad/s) for the deactivation time a body may sleep. Bullet's defaults
-/// (0.8, 1.0) freeze slow rolling bodies in plain view; lower ones let ragdolls jitter awake.
-constexpr float kSleepLinear = 0.25f;
-constexpr float kSleepAngular = 0.3f;
+/// Below these speeds (m/s, rad/s) for kRestTime a body (its whole island) sleeps. Bullet's
+/// linear default (0.8) freezes slow rolling bodies in plain view; its angular one (1.0) keeps
+/// ragdolls awake for ever, their joints jitter at 1-2 rad/s while they lie still.
+constexpr float kSleepLinear = 0.3f;
+constexpr float kSleepAngular = 2.0f;
+/// Seconds below the thresholds before sleeping (Bullet's own clock runs 2 s: the step adds
+/// to it, so that ragdolls and props on flat ground are asleep within a few seconds).
+constexpr float kRestTime = 1.0f;
+/// Bullet's sleep clock ticks by a step's time; this makes it reach its 2 s in kRestTime.
+void HurryDeactivation(btAlignedObjectArray<btRigidBody*>& bodies, btScalar timeStep);
 /// Solid points closer than this count as touching.
 constexpr float kTouchDistance = 0.005f;
 
@@ -189,6 +197,7 @@ class GameDynamicsWorld : public btDiscreteDynamicsWorld {
   void integrateTransforms(btScalar timeStep) override;
   void saveKinematicState(btScalar timeStep) override;
   void updateAabbs() override;
+  void updateActivationState(btScalar timeStep) override;
 
  private:
   PhysicsWorld::Impl* impl_;
@@ -213,6 +222,7 @@ struct PairFilter : btOverlapFilterCallback {
 
 /// The mirrors on one scene object: what to update when it moves.
 struct ObjectMirror {
+  const SceneObject* object = nullptr;  ///< nullptr: a free slot
   std::vector<ColliderState*> colliders;
   PhysicsBody* body = nullptr;
 };
@@ -240,9 +250,11 @@ struct PhysicsWorld::Impl {
   bool jointsDirty = false;
 
   // --- moved poses ---
-  std::unordered_map<const SceneObject*, ObjectMirror> mirrors;
-  std::vector<const SceneObject*> moved;  ///< buffer for World::TakeMovedObjects
-  std::vector<BodyState*> kinematicList;  ///< kinematic bodies Bullet derives a velocity for
+  std::vector<ObjectMirror> mirrors;  ///< by the objects' watch slots
+  std::vector<int32_t> freeMirrors;
+  std::vector<PhysicsBody*> deferredBodies;  ///< moved kinematic bodies without solid colliders
+  std::vector<const SceneObject*> moved;     ///< buffer for World::TakeMovedObjects
+  std::vector<BodyState*> kinematicList;     ///< kinematic bodies Bullet derives a velocity for
   std::vector<ColliderState*> awakeMovers;
   std::unordered_set<std::string> reported;  ///< bad values already in the log
 
@@ -281,9 +293,11 @@ struct PhysicsWorld::Impl {
   void Rebuild(PhysicsBody& b);
   void FlushJoints();
   /// Brings Bullet up to the poses of the objects that moved since the last call.
-  void SyncMoved();
+  /// Kinematic bodies without solid colliders touch nothing and no query sees them: they wait for
+  /// the step (`forStep`), where Bullet derives their velocity.
+  void SyncMoved(bool forStep);
   void SyncCollider(ColliderState& cs);
-  void SyncBody(PhysicsBody& b);
+  void SyncBody(PhysicsBody& b, bool forStep);
   /// A new shape for a collider whose scale changed, keeping its pairs and join order.
   void Reshape(ColliderState& cs);
   void ListKinematic(BodyState& s);

@@ -12,7 +12,7 @@ namespace ka {
 
 void PhysicsWorld::Impl::PrepareQuery() {
   FlushDirty(false);
-  SyncMoved();
+  SyncMoved(false);
   // A scale change met in the sync rebuilt its body there; anything else left dirty goes now.
   if (!dirtyBodies.empty() || !pending.empty()) FlushDirty(false);
 }

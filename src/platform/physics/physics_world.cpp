@@ -75,6 +75,27 @@ void GameDynamicsWorld::updateAabbs() {
   }
 }
 
+void HurryDeactivation(btAlignedObjectArray<btRigidBody*>& bodies, btScalar timeStep) {
+  const btScalar extra = timeStep * (btScalar(2.0) / kRestTime - 1);
+  for (int i = 0; i < bodies.size(); ++i) {
+    btRigidBody* rb = bodies[i];
+    if (rb->isStaticOrKinematicObject() || rb->getActivationState() == ISLAND_SLEEPING ||
+        rb->getActivationState() == DISABLE_DEACTIVATION)
+      continue;
+    // Bullet's own test: both speeds under the body's thresholds.
+    if (rb->getLinearVelocity().length2() <
+            rb->getLinearSleepingThreshold() * rb->getLinearSleepingThreshold() &&
+        rb->getAngularVelocity().length2() <
+            rb->getAngularSleepingThreshold() * rb->getAngularSleepingThreshold())
+      rb->setDeactivationTime(rb->getDeactivationTime() + extra);
+  }
+}
+
+void GameDynamicsWorld::updateActivationState(btScalar timeStep) {
+  HurryDeactivation(m_nonStaticRigidBodies, timeStep);
+  btDiscreteDynamicsWorld::updateActivationState(timeStep);
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
   auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
@@ -111,11 +132,11 @@ PhysicsWorld::Impl::~Impl() {
       if (c->co) dyn->removeCollisionObject(c->co.get());
       c->c->inWorld_ = false;
       c->c->physics_ = nullptr;
-      c->c->object().WatchPose(false);
+      c->c->object().WatchPose(-1);
     }
   for (auto* b : bodies) {
     if (b->state_->inDynWorld) dyn->removeRigidBody(b->state_->rb.get());
-    b->object().WatchPose(false);
+    b->object().WatchPose(-1);
     delete b->state_;
     b->state_ = nullptr;
   }
@@ -194,7 +215,7 @@ void PhysicsWorld::FixedStep(World&, float dt) {
 void PhysicsWorld::SyncToBullet() {
   Impl& m = *impl_;
   // Poses first: a scale change gets its new shape in place, keeping the collider's pairs.
-  m.SyncMoved();
+  m.SyncMoved(false);
   // Fields changed after a collider was built (size, trigger flag, layer...) rebuild it.
   std::vector<Collider*> changed;
   for (auto& cs : m.colliders)
@@ -206,7 +227,7 @@ void PhysicsWorld::SyncToBullet() {
   }
   m.FlushDirty();
   m.SortBodies();
-  m.SyncMoved();
+  m.SyncMoved(true);
 }
 
 void PhysicsWorld::Simulate(float dt) {
