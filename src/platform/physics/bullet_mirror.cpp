@@ -149,8 +149,11 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
   }
   // Solid colliders of this body, in the order they joined.
   std::vector<ColliderState*> solids;
-  for (auto& cs : colliders)
+  bool refusedMesh = false;
+  for (auto& cs : colliders) {
     if (cs && cs->inBody && cs->c->body_ == &b && cs->shape) solids.push_back(cs.get());
+    if (cs && cs->refusedFor == &b) refusedMesh = true;
+  }
   std::sort(solids.begin(), solids.end(),
             [](ColliderState* x, ColliderState* y) { return x->id < y->id; });
 
@@ -181,7 +184,9 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
     for (auto* cs : solids) s.proxy.layerBits |= LayerBit(*cs->c);
   }
   rb.setCollisionShape(shape);
-  s.kinematic = b.IsKinematic;
+  s.fieldKinematic = b.IsKinematic;
+  s.held = !b.IsKinematic && solids.empty() && refusedMesh;
+  s.kinematic = b.IsKinematic || s.held;
   s.mass = b.Mass;
   s.useGravity = b.UseGravity;
   s.detection = b.CollisionDetection;
@@ -251,7 +256,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
     rb.forceActivationState(ACTIVE_TAG);
     rb.setDeactivationTime(0);
   }
-  if (b.UseGravity && !s.kinematic) {
+  if (!s.kinematic && b.UseGravity) {
     rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rb.setGravity(dyn->getGravity());
   } else {
@@ -505,11 +510,14 @@ void PhysicsWorld::BuildCollider(Collider& c) {
   }
   if (mesh && body) {
     // Bullet has no moving triangle meshes: a dynamic one would fall through every floor. It
-    // stays static where it is, and the file's author learns which object to fix.
-    if (!body->IsKinematic && !c.IsTrigger)
+    // stays static where it is, its body keeps still, and the author learns which object to fix.
+    if (!body->IsKinematic && !c.IsTrigger) {
       m.BadValue(c.object(),
-                 "MeshCollider: a mesh collider cannot move with a dynamic PhysicsBody; use "
-                 "box, sphere or capsule colliders on the body (the mesh stays static)");
+                 "MeshCollider: a mesh collider cannot move with a dynamic PhysicsBody (use box, "
+                 "sphere or capsule colliders on the body); the mesh stays static");
+      s.refusedFor = body;
+      m.MarkDirty(*body);
+    }
     body = nullptr;
   }
   c.body_ = body;
@@ -571,6 +579,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     return;
   }
   PhysicsBody* body = c.body_;
+  if (st->refusedFor && st->refusedFor->state_) m.MarkDirty(*st->refusedFor);
   // The pairs it leaves: exit now, while both colliders are still whole.
   std::vector<ContactEvent> exits;
   auto drop = [&](std::vector<TriggerPair>& v, bool report) {
@@ -633,6 +642,7 @@ void PhysicsWorld::AddBody(PhysicsBody& b) {
   s->offset.setIdentity();
   s->offsetInv.setIdentity();
   s->kinematic = b.IsKinematic;
+  s->fieldKinematic = b.IsKinematic;
   s->dirty = false;
   m.bodies.push_back(&b);
   m.bodiesUnsorted = true;
@@ -671,8 +681,10 @@ void PhysicsWorld::RemoveBody(PhysicsBody& b) {
     }
   b.state_->removing = true;
   std::vector<Collider*> attached;
-  for (auto& cs : m.colliders)
+  for (auto& cs : m.colliders) {
     if (cs && cs->c->body_ == &b) attached.push_back(cs->c);
+    if (cs && cs->refusedFor == &b) cs->refusedFor = nullptr;
+  }
   if (b.state_->inDynWorld) {
     // What rested on it must not hang in the air asleep.
     m.WakeTouching(*b.state_->rb);

@@ -64,6 +64,11 @@ void PhysicsWorld::Impl::FlushJoints() {
     j->constraint_ = new JointConstraint{std::unique_ptr<btTypedConstraint>(made)};
     // Bones joined to each other never collide with each other.
     dyn->addConstraint(made, true);
+    // Both bodies know their joints (the connected body is often set after the joint joined),
+    // so that a change of either rebuilds it and a switch of either wakes the other.
+    for (BodyState* st : {a->state_, b->state_})
+      if (std::find(st->joints.begin(), st->joints.end(), j) == st->joints.end())
+        st->joints.push_back(j);
   }
 }
 

@@ -54,6 +54,9 @@ struct ColliderState {
   bool mover = false;
   bool moverAwake = false;  ///< a mover moved since the step before: it may wake what it touches
   bool moverMoved = false;  ///< moved since the last step
+  /// A mesh collider refused as part of this dynamic body (it stays static): the body keeps still
+  /// rather than fall with nothing to stand on.
+  PhysicsBody* refusedFor = nullptr;
   /// What it was built from: a later change to these rebuilds it.
   struct Signature {
     ShapeDesc shape;
@@ -94,7 +97,9 @@ struct BodyState {
   bool inDynWorld = false;
   bool removing = false;  ///< leaving: its colliders must not rebuild it
   bool dirty = false;
-  bool kinematic = false;
+  bool kinematic = false;       ///< kinematic in Bullet (IsKinematic, or held still)
+  bool fieldKinematic = false;  ///< IsKinematic as built
+  bool held = false;            ///< dynamic, but only refused mesh colliders: kept still
   /// Kinematic: moved since the last step (Bullet derives its velocity from the move), and
   /// whether it was in the last step's list (its velocity falls to zero once it stops).
   bool kinMoved = false;
@@ -153,6 +158,8 @@ constexpr float kSleepAngular = 2.0f;
 constexpr float kRestTime = 1.0f;
 /// Bullet's sleep clock ticks by a step's time; this makes it reach its 2 s in kRestTime.
 void HurryDeactivation(btAlignedObjectArray<btRigidBody*>& bodies, btScalar timeStep);
+/// No body moves faster (m/s): far beyond any push of the game, well inside float poses.
+constexpr float kMaxSpeed = 1e4f;
 /// Solid points closer than this count as touching.
 constexpr float kTouchDistance = 0.005f;
 

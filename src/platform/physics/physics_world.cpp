@@ -43,14 +43,14 @@ Collider* Proxy::ColliderAt(int index) const {
 }
 
 bool BodyState::Stale(const PhysicsBody& b) const {
-  return b.Mass != mass || b.IsKinematic != kinematic || b.UseGravity != useGravity ||
+  return b.Mass != mass || b.IsKinematic != fieldKinematic || b.UseGravity != useGravity ||
          b.CollisionDetection != detection || b.Drag != drag || b.AngularDrag != angularDrag;
 }
 
 // --- Bullet's step, the game's way ---
 
-/// The angular speed cap has to act after the solver and before integration: joints feed the
-/// solver velocities that a cap applied anywhere else lets through.
+/// The speed caps have to act after the solver and before integration: joints feed the solver
+/// velocities that a cap applied anywhere else lets through.
 void GameDynamicsWorld::integrateTransforms(btScalar timeStep) {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* rb = m_nonStaticRigidBodies[i];
@@ -58,6 +58,13 @@ void GameDynamicsWorld::integrateTransforms(btScalar timeStep) {
     auto* proxy = static_cast<Proxy*>(rb->getUserPointer());
     if (!proxy || !proxy->body) continue;
     ClampAngular(*rb, proxy->body->MaxAngularVelocity);
+    // A push of any size (a blast of 1e30) must not overflow the float poses of what it hits.
+    const btVector3 v = rb->getLinearVelocity();
+    const btScalar v2 = v.length2();
+    if (!std::isfinite(v2))
+      rb->setLinearVelocity(btVector3(0, 0, 0));
+    else if (v2 > kMaxSpeed * kMaxSpeed)
+      rb->setLinearVelocity(v * (kMaxSpeed / std::sqrt(v2)));
   }
   btDiscreteDynamicsWorld::integrateTransforms(timeStep);
 }
