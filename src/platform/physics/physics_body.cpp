@@ -54,6 +54,7 @@ void PhysicsBody::setVelocity(Vec3 v) {
   if (state_->kinematic) return;
   state_->rb->activate(true);
   state_->rb->setLinearVelocity(ToBt(v));
+  ClampLinear(*state_->rb);
 }
 
 void PhysicsBody::setAngularVelocity(Vec3 w) {
@@ -103,6 +104,7 @@ void PhysicsBody::AddForce(Vec3 f, ForceMode mode) {
       rb.setLinearVelocity(rb.getLinearVelocity() + ToBt(f));
       break;
   }
+  ClampLinear(rb);
 }
 
 void PhysicsBody::AddTorque(Vec3 t, ForceMode mode) {

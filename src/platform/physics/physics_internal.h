@@ -170,6 +170,8 @@ struct JointConstraint {
 
 btCollisionShape* CreateBulletShape(const Collider& c, Vec3 scale);
 void ClampAngular(btRigidBody& rb, float cap);
+/// At most kMaxSpeed: Bullet stops simulating a body whose swept bounds pass a million metres.
+void ClampLinear(btRigidBody& rb);
 inline btTransform ToBt(Vec3 p, Quat q) {
   return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
 }

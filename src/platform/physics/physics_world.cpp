@@ -26,6 +26,20 @@ void ClampAngular(btRigidBody& rb, float cap) {
   if (len2 > cap * cap) rb.setAngularVelocity(w * (cap / std::sqrt(len2)));
 }
 
+void ClampLinear(btRigidBody& rb) {
+  const btVector3 v = rb.getLinearVelocity();
+  // Squared, 1e30 overflows: compare the largest component first.
+  const btScalar m = std::max({std::fabs(v.x()), std::fabs(v.y()), std::fabs(v.z())});
+  if (!std::isfinite(m)) {
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    return;
+  }
+  if (m <= kMaxSpeed / 2) return;
+  const btVector3 u = v / m;
+  const btScalar len = m * u.length();
+  if (len > kMaxSpeed) rb.setLinearVelocity(u * (kMaxSpeed / u.length()));
+}
+
 const SceneObject* RigOf(const SceneObject& o) {
   for (const SceneObject* p = &o; p; p = p->parent())
     if (p->GetComponent<CapsuleMover>()) return p;
@@ -58,13 +72,7 @@ void GameDynamicsWorld::integrateTransforms(btScalar timeStep) {
     auto* proxy = static_cast<Proxy*>(rb->getUserPointer());
     if (!proxy || !proxy->body) continue;
     ClampAngular(*rb, proxy->body->MaxAngularVelocity);
-    // A push of any size (a blast of 1e30) must not overflow the float poses of what it hits.
-    const btVector3 v = rb->getLinearVelocity();
-    const btScalar v2 = v.length2();
-    if (!std::isfinite(v2))
-      rb->setLinearVelocity(btVector3(0, 0, 0));
-    else if (v2 > kMaxSpeed * kMaxSpeed)
-      rb->setLinearVelocity(v * (kMaxSpeed / std::sqrt(v2)));
+    ClampLinear(*rb);
   }
   btDiscreteDynamicsWorld::integrateTransforms(timeStep);
 }
