@@ -254,13 +254,14 @@ void PhysicsWorld::Simulate(float dt) {
   for (auto* b : m.bodies) {
     BodyState& s = *b->state_;
     if (!s.inDynWorld || s.kinematic || !s.rb->isActive()) continue;
-    btTransform p = s.rb->getWorldTransform();
-    if (!Finite(FromBt(p.getOrigin())) || !std::isfinite(p.getRotation().w())) {
+    const btTransform o = s.rb->getWorldTransform() * s.offsetInv;
+    const btQuaternion q = o.getRotation();
+    const Vec3 at = FromBt(o.getOrigin());
+    if (!Finite(at) || !std::isfinite(q.x() + q.y() + q.z() + q.w())) {
       m.Quarantine(*b);
       continue;
     }
-    btTransform o = p * s.offsetInv;
-    b->object().SetPositionAndRotation(FromBt(o.getOrigin()), FromBt(o.getRotation()));
+    b->object().SetPositionAndRotation(at, FromBt(q));
     // Re-read what the transform stored (float round trips) so a hand move stays detectable.
     s.lastWritten = Impl::ObjectPose(b->object()) * s.offset;
   }
