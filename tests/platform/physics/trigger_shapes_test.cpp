@@ -142,6 +142,28 @@ TEST_F(TriggerNestingTest, ABodyAsleepInsideATriggerStaysWithoutExit) {
   EXPECT_EQ(Count("Zone enter Crate"), 1);
 }
 
+TEST_F(TriggerNestingTest, ATriggerAgainstAMeshUsesBulletsOwnTest) {
+  SceneObject& ground = tw_.Make("Ground");
+  auto* mesh = ground.AddComponent<MeshCollider>();
+  mesh->Vertices = {{-3, 0, -3}, {3, 0, -3}, {3, 0, 3}, {-3, 0, 3}};
+  mesh->Triangles = {0, 2, 1, 0, 3, 2};
+  SceneObject& probe = tw_.Make("Probe");
+  probe.setPosition({0, 0.5f, 0});
+  probe.AddComponent<PhysicsBody>()->IsKinematic = true;
+  auto* s = probe.AddComponent<SphereCollider>();
+  s->Radius = 0.3f;
+  s->IsTrigger = true;
+  Record(probe);
+  Steps(2);
+  EXPECT_EQ(Count("Probe enter Ground"), 0);
+  probe.setPosition({1, 0.2f, 1});
+  Steps(1);
+  EXPECT_EQ(Count("Probe enter Ground"), 1);
+  probe.setPosition({1, 0.5f, 1});
+  Steps(1);
+  EXPECT_EQ(Count("Probe exit Ground"), 1);
+}
+
 // Sphere queries use the same exact test: Bullet rounds a box's edges by its margin (0.04), so a
 // sphere just off a corner is apart although it is within both faces' planes.
 struct CornerCase {
