@@ -2,6 +2,7 @@
 // rays, sphere and capsule sweeps, and the capsule overlaps with their push-out that the capsule
 // mover needs. Each query first brings Bullet up to what moved since the last one.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/scene_object.h"
 #include "platform/physics/capsule_mover.h"
@@ -271,9 +272,25 @@ bool SweepConvex(PhysicsWorld::Impl& m, btConvexShape* shape, Vec3 from, Vec3 di
   cb.filter.ignoreTriggers = ignoreTriggers;
   cb.filter.solidOnly = ignoreTriggers;
   cb.filter.ignoreHierarchy = ignore;
+  if (!Finite(from) || !Finite(direction) || !std::isfinite(distance)) return false;
   btTransform a = ToBt(from, Quat::Identity()),
               b = ToBt(from + direction * distance, Quat::Identity());
-  m.dyn->convexSweepTest(shape, a, b, cb, 0);
+  // Bullet's own sweep walks its tree along a ray, which costs several times a box query for the
+  // short sweeps of a move; the box around the whole sweep holds every candidate the ray finds,
+  // and each is swept exactly as Bullet's sweep does it.
+  btVector3 mn, mx, mn2, mx2;
+  shape->getAabb(a, mn, mx);
+  shape->getAabb(b, mn2, mx2);
+  mn.setMin(mn2);
+  mx.setMax(mx2);
+  AabbCollect near;
+  m.broadphase->aabbTest(mn, mx, near);
+  for (const btCollisionObject* co : near.found) {
+    if (cb.m_closestHitFraction == 0) break;
+    if (!cb.needsCollision(const_cast<btCollisionObject*>(co)->getBroadphaseHandle())) continue;
+    btCollisionWorld::objectQuerySingle(shape, a, b, const_cast<btCollisionObject*>(co),
+                                        co->getCollisionShape(), co->getWorldTransform(), cb, 0);
+  }
   if (!cb.hit) return false;
   if (hit) {
     hit->collider = cb.hit;
