@@ -134,6 +134,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
   BodyState& s = *b.state_;
   s.dirty = false;
   btRigidBody& rb = *s.rb;
+  SettleKinematicVelocity(s);
   btVector3 lin = rb.getLinearVelocity(), ang = rb.getAngularVelocity();
   const bool wasKinematic = s.kinematic;
   if (s.inDynWorld) {
@@ -248,6 +249,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& b) {
   dyn->addRigidBody(&rb, 1, -1);
   s.inDynWorld = true;
   if (s.kinematic) {
+    s.kinLast = rb.getInterpolationWorldTransform();
     rb.forceActivationState(DISABLE_DEACTIVATION);
     // Listed once, so that it goes to sleep after a step without motion.
     s.kinMoved = true;
@@ -391,6 +393,19 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, bool forStep) {
   }
 }
 
+void SettleKinematicVelocity(BodyState& s) {
+  if (!s.kinLazy) return;
+  s.kinLazy = false;
+  btVector3 lin, ang;
+  btTransformUtil::calculateVelocity(s.kinPrev, s.kinLast, s.kinDt, lin, ang);
+  btRigidBody& rb = *s.rb;
+  rb.setLinearVelocity(lin);
+  rb.setAngularVelocity(ang);
+  rb.setInterpolationLinearVelocity(lin);
+  rb.setInterpolationAngularVelocity(ang);
+  rb.setInterpolationWorldTransform(s.kinLast);
+}
+
 void PhysicsWorld::Impl::SaveKinematic(btScalar dt) {
   size_t w = 0;
   for (BodyState* s : kinematicList) {
@@ -399,17 +414,33 @@ void PhysicsWorld::Impl::SaveKinematic(btScalar dt) {
       continue;
     }
     btRigidBody& rb = *s->rb;
-    rb.saveKinematicState(dt);
+    bool dynamicPartner = false;
+    for (Joint* j : s->joints) {
+      if (!j->constraint_) continue;
+      btTypedConstraint& c = *j->constraint_->constraint;
+      for (btRigidBody* other : {&c.getRigidBodyA(), &c.getRigidBodyB()}) {
+        if (other == &rb || other->isStaticOrKinematicObject()) continue;
+        dynamicPartner = true;
+        // Bodies joined to a moving kinematic body follow it (islands do not join through it).
+        if (s->kinMoved) other->activate();
+      }
+    }
+    if (s->proxy.empty && !dynamicPartner) {
+      // Nothing touches it and no joint pulls on it: its velocity is worked out only when
+      // something asks (a switch to ragdoll), from the poses of the last two steps.
+      s->kinPrev = s->kinLast;
+      s->kinLast = rb.getWorldTransform();
+      s->kinDt = dt;
+      s->kinLazy = true;
+    } else {
+      SettleKinematicVelocity(*s);
+      rb.saveKinematicState(dt);
+      s->kinLast = rb.getWorldTransform();
+    }
     if (s->kinMoved) {
       s->kinMoved = false;
       if (rb.getActivationState() != DISABLE_DEACTIVATION)
         rb.forceActivationState(DISABLE_DEACTIVATION);
-      // Bodies joined to a moving kinematic body follow it (islands do not join through it).
-      for (Joint* j : s->joints)
-        for (PhysicsBody* other : {j->object().GetComponent<PhysicsBody>(), j->ConnectedBody.get()})
-          if (other && other->state_ && other->state_ != s && other->state_->inDynWorld &&
-              !other->state_->kinematic)
-            other->state_->rb->activate();
       kinematicList[w++] = s;  // listed once more: its velocity falls to zero when it stops
     } else {
       // Stopped: asleep, so that what rests against it may sleep too; a move wakes it.

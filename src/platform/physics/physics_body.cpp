@@ -41,11 +41,15 @@ void PhysicsBody::MarkDirty() {
 }
 
 Vec3 PhysicsBody::velocity() const {
-  return state_ ? FromBt(state_->rb->getLinearVelocity()) : Vec3{};
+  if (!state_) return {};
+  SettleKinematicVelocity(*state_);
+  return FromBt(state_->rb->getLinearVelocity());
 }
 
 Vec3 PhysicsBody::angularVelocity() const {
-  return state_ ? FromBt(state_->rb->getAngularVelocity()) : Vec3{};
+  if (!state_) return {};
+  SettleKinematicVelocity(*state_);
+  return FromBt(state_->rb->getAngularVelocity());
 }
 
 void PhysicsBody::setVelocity(Vec3 v) {

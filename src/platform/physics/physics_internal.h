@@ -105,6 +105,11 @@ struct BodyState {
   bool kinMoved = false;
   bool kinListed = false;
   bool deferred = false;  ///< in deferredBodies
+  /// A kinematic body without solid colliders or dynamic joint partners: its velocity is derived
+  /// on demand (SettleKinematicVelocity) from its poses at the last two steps.
+  bool kinLazy = false;
+  btTransform kinPrev = btTransform::getIdentity(), kinLast = btTransform::getIdentity();
+  btScalar kinDt = 0;
   int depth = 0;
   std::vector<Joint*> joints;
   // Field values the Bullet body was built with: direct writes to the fields are noticed.
@@ -190,6 +195,8 @@ inline bool SamePose(const btTransform& a, const btTransform& b) {
 inline bool Finite(Vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+/// Gives a lazily tracked kinematic body the velocity Bullet would have derived at the last step.
+void SettleKinematicVelocity(BodyState& s);
 /// ShapesOverlap, with Bullet's own contact test for the shapes it leaves open (meshes).
 bool ShapesOverlapAnyKind(btCollisionWorld& world, const btCollisionShape& a, const btTransform& ta,
                           const btCollisionShape& b, const btTransform& tb, bool touchCounts);
