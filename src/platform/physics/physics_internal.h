@@ -2,7 +2,8 @@
 // Inside the physics module only: the Bullet-side records behind the components and the state of
 // one PhysicsWorld (PhysicsWorld::Impl). The world's work is split by concern:
 //   physics_world.cpp    the Bullet world, the step and the pose write-back
-//   bullet_mirror.cpp    components joining and leaving, (re)building bodies, syncing moved poses
+//   membership.cpp       colliders, bodies and movers joining and leaving the world
+//   bullet_mirror.cpp    (re)building bodies, syncing moved poses, kinematic motion and sleep
 //   contact_events.cpp   trigger and collision pairs, enter/stay/exit, dispatch
 //   trigger_overlap.cpp  the exact overlap test of two shapes (triggers and sphere queries)
 //   physics_queries.cpp  overlaps, rays and sweeps
@@ -191,6 +192,12 @@ inline Quat FromBt(const btQuaternion& q) {
 }
 inline bool SamePose(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+}
+inline bool FinitePose(const btTransform& t) {
+  const btVector3& o = t.getOrigin();
+  const btMatrix3x3& m = t.getBasis();
+  return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) &&
+         std::isfinite(m[0].length2() + m[1].length2() + m[2].length2());
 }
 inline bool Finite(Vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
