@@ -13,6 +13,7 @@ SceneObject::SceneObject(World& world, uint64_t serial, std::string name)
 
 SceneObject::~SceneObject() {
   token_->object = nullptr;
+  if (movedSlot_ >= 0) world_->movedObjects_[static_cast<size_t>(movedSlot_)] = nullptr;
   // Components go first, while the object they point to is still whole.
   components_.clear();
 }
@@ -35,6 +36,12 @@ void SceneObject::MarkDirty() const {
   ++world_->poseEpoch_;
   if (dirty_) return;
   dirty_ = true;
+  // A dirty object's descendants are dirty too and were listed when they became so: the list
+  // stays complete although the walk stops at dirty objects.
+  if (watchSlot_ >= 0 && movedSlot_ < 0) {
+    movedSlot_ = static_cast<int32_t>(world_->movedObjects_.size());
+    world_->movedObjects_.push_back(this);
+  }
   for (auto* c : children_) c->MarkDirty();
 }
 

@@ -79,6 +79,12 @@ class SceneObject {
     UpdateWorld();
     return poseVersion_;
   }
+  /// The mirror of poses (the physics world) watches the object under a slot of its own (-1: not
+  /// watched): the first pose change after a read of its pose (own move or an ancestor's) puts it
+  /// on the world's list of moved objects (World::TakeMovedObjects), so the mirror visits only
+  /// what moved and finds its record by the slot.
+  void WatchPose(int32_t slot) { watchSlot_ = slot; }
+  int32_t watchSlot() const { return watchSlot_; }
 
   // --- hierarchy ---
   SceneObject* parent() const { return parent_; }
@@ -185,6 +191,8 @@ class SceneObject {
   Vec3 localScale_ = Vec3::One();
   mutable bool dirty_ = true;
   mutable uint32_t poseVersion_ = 0;
+  int32_t watchSlot_ = -1;
+  mutable int32_t movedSlot_ = -1;  ///< index in the world's moved list, or -1
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_ = Vec3::One();

@@ -1,12 +1,12 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
-#include <fstream>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/routine_scheduler.h"
+#include "platform/core/text_file.h"
 #include "platform/data/registry.h"
 #include "platform/data/scene_manager.h"
 
@@ -473,8 +473,16 @@ size_t World::liveObjectCount() const {
   return n;
 }
 
+void World::TakeMovedObjects(std::vector<const SceneObject*>& out) {
+  out.clear();
+  out.swap(movedObjects_);
+  for (const SceneObject* o : out)
+    if (o) o->movedSlot_ = -1;
+}
+
 int World::LayerFromName(std::string_view name) const {
-  for (size_t i = 0; i < layerNames_.size(); ++i)
+  // Layers are bits of 32-bit masks: a name past the 32nd is no layer.
+  for (size_t i = 0; i < layerNames_.size() && i < kMaxLayers; ++i)
     if (!layerNames_[i].empty() && layerNames_[i] == name) return static_cast<int>(i);
   return -1;
 }
@@ -567,15 +575,21 @@ void World::Step(float realDelta) {
 }
 
 namespace {
+// The physics world reads the same file for its matrix and says what is wrong with it; a file
+// it refuses (more than 32 layers, a name that is not a string) gives the default names here too,
+// so both sides agree on every layer number.
 std::vector<std::string> ReadLayerNames(const std::string& assetsDir) {
-  std::ifstream in(assetsDir + "/physics.json");
-  if (!in) return kDefaultLayers;
-  auto doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  auto text = ReadTextFile(assetsDir + "/physics.json");
+  if (!text) return kDefaultLayers;
+  auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("layers") ||
-      !doc["layers"].is_array())
+      !doc["layers"].is_array() || doc["layers"].size() > World::kMaxLayers)
     return kDefaultLayers;
   std::vector<std::string> names;
-  for (auto& n : doc["layers"]) names.push_back(n.is_string() ? n.get<std::string>() : "");
+  for (auto& n : doc["layers"]) {
+    if (!n.is_string()) return kDefaultLayers;
+    names.push_back(n.get<std::string>());
+  }
   return names.empty() ? kDefaultLayers : names;
 }
 }  // namespace

@@ -130,11 +130,16 @@ class World {
   SceneManager& scenes() { return *scenes_; }
   RoutineScheduler& routines() { return *routines_; }
   const std::string& assetsDir() const { return assetsDir_; }
+  /// Layers are the bits of 32-bit masks.
+  static constexpr size_t kMaxLayers = 32;
   /// Layer names, index = layer number (filled from assets/physics.json by the physics module).
   std::vector<std::string>& layerNames() { return layerNames_; }
   int LayerFromName(std::string_view name) const;
   /// Counts every transform write in the world; a mirror that saw the same count has nothing new.
   uint64_t poseEpoch() const { return poseEpoch_; }
+  /// Watched objects (SceneObject::WatchPose) whose pose changed since the last call, each once,
+  /// in the order they moved; `out` is replaced (its buffer is reused).
+  void TakeMovedObjects(std::vector<const SceneObject*>& out);
 
   // --- subsystems ---
   void AddSystem(std::unique_ptr<Subsystem> system);
@@ -215,6 +220,7 @@ class World {
 
   uint64_t serialCounter_ = 0;
   uint64_t poseEpoch_ = 0;
+  std::vector<const SceneObject*> movedObjects_;  // before objects_: outlives them
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once freed
   std::vector<Component*> updateList_, fixedList_, lateList_, pendingStart_;
   bool listsDirty_ = false;

@@ -159,7 +159,10 @@ btCollisionShape* MakeBox(Vec3 size, Vec3 scale) {
   Vec3 h = Scale(Abs(size), Abs(scale)) * 0.5f;
   h = {std::max(h.x, 1e-3f), std::max(h.y, 1e-3f), std::max(h.z, 1e-3f)};
   auto* s = new btBoxShape(btVector3(h.x, h.y, h.z));
-  s->setMargin(std::min({0.04f, h.x, h.y, h.z}));
+  // Only thin boxes need a smaller margin; setting the default again would move the box's
+  // inner dimensions by a rounding step.
+  const float margin = std::min({s->getMargin(), h.x, h.y, h.z});
+  if (margin < s->getMargin()) s->setMargin(margin);
   return s;
 }
 }  // namespace

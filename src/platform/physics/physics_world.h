@@ -111,6 +111,9 @@ class PhysicsWorld : public Subsystem {
   /// Trigger pairs overlapping after the last step.
   size_t triggerPairCount() const;
   size_t bodyCount() const;
+  /// Bodies that are not kinematic, and those of them asleep.
+  size_t dynamicBodyCount() const;
+  size_t sleepingBodyCount() const;
 
   // --- used by the components ---
   void AddCollider(Collider& c);

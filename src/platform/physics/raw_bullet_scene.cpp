@@ -5,16 +5,43 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/physics/physics_internal.h"
 #include "platform/physics/test_ragdoll.h"
 
 namespace ka {
+
+namespace {
+/// Bullet as the game configures it: the angular cap after the solver (7 rad/s, the bodies'
+/// default), the shorter rest before sleep, and bounds updated for the bodies Bullet moves.
+class CappedWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void integrateTransforms(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* rb = m_nonStaticRigidBodies[i];
+      if (rb->isActive() && !rb->isStaticOrKinematicObject()) ClampAngular(*rb, 7);
+    }
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+  }
+  void updateActivationState(btScalar timeStep) override {
+    HurryDeactivation(m_nonStaticRigidBodies, timeStep);
+    btDiscreteDynamicsWorld::updateActivationState(timeStep);
+  }
+  void updateAabbs() override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* rb = m_nonStaticRigidBodies[i];
+      if (rb->isActive() && !rb->isStaticOrKinematicObject()) updateSingleAabb(rb);
+    }
+  }
+};
+}  // namespace
 
 struct RawBulletFallingScene::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  CappedWorld world{&dispatcher, &broadphase, &solver, &config};
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btTypedConstraint>> constraints;
@@ -34,7 +61,7 @@ struct RawBulletFallingScene::Impl {
     info.m_startWorldTransform.setOrigin(at);
     auto body = std::make_unique<btRigidBody>(info);
     body->setDamping(0, 1 - std::exp(-0.05f));
-    body->setSleepingThresholds(0.15f, 0.15f);
+    body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     world.addRigidBody(body.get());
     bodies.push_back(std::move(body));
     return bodies.back().get();
@@ -119,6 +146,13 @@ RawBulletFallingScene::~RawBulletFallingScene() = default;
 
 void RawBulletFallingScene::Step(float dt) {
   impl_->world.stepSimulation(dt, 0, dt);
+}
+
+int RawBulletFallingScene::sleepingCount() const {
+  int n = 0;
+  for (auto& b : impl_->bodies)
+    if (!b->isActive()) ++n;
+  return n;
 }
 
 int RawBulletFallingScene::bodyCount() const {

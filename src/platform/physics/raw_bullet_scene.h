@@ -1,7 +1,8 @@
 #pragma once
 // The falling-ragdoll benchmark scene built on Bullet directly, without our components, as the
 // yardstick for the cost of the physics layer: the same shapes, masses, joints, damping and
-// sleep thresholds as BuildFallingScene makes through components.
+// sleep thresholds as BuildFallingScene makes through components, and Bullet's world set up as the
+// physics layer sets it up (angular cap, bounds of moving bodies only).
 #include <memory>
 
 #include "platform/core/math.h"
@@ -17,6 +18,7 @@ class RawBulletFallingScene {
 
   void Step(float dt);
   int bodyCount() const;
+  int sleepingCount() const;
   Vec3 bodyPosition(int index) const;
 
  private:
