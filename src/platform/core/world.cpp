@@ -1,5 +1,7 @@
 #include "platform/core/world.h"
 
+#include "platform/data/json_file.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -581,8 +583,9 @@ namespace {
 std::vector<std::string> ReadLayerNames(const std::string& assetsDir) {
   auto text = ReadTextFile(assetsDir + "/physics.json");
   if (!text) return kDefaultLayers;
-  auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("layers") ||
+  nlohmann::json doc;
+  std::string error;
+  if (!json_file::Parse(*text, doc, error) || !doc.is_object() || !doc.contains("layers") ||
       !doc["layers"].is_array() || doc["layers"].size() > World::kMaxLayers)
     return kDefaultLayers;
   std::vector<std::string> names;

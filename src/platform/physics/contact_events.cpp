@@ -124,7 +124,9 @@ void PhysicsWorld::CollectContactEvents() {
     if (pa->kind == Proxy::kTrigger || pb->kind == Proxy::kTrigger) continue;
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& p = man->getContactPoint(k);
-      if (p.getDistance() > kTouchDistance) continue;
+      // A speculative contact that the solver acted on stopped the bodies before they met: it
+      // is a collision all the same, though the gap stays open.
+      if (p.getDistance() > kTouchDistance && p.getAppliedImpulse() <= 0) continue;
       Collider* ca = pa->ColliderAt(p.m_index0);
       Collider* cb = pb->ColliderAt(p.m_index1);
       if (!ca || !cb || ca == cb || !ca->inWorld_ || !cb->inWorld_) continue;

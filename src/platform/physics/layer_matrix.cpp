@@ -1,6 +1,8 @@
 // Layers: the interaction matrix, its reading from physics.json, and layer masks by name.
 #include <nlohmann/json.hpp>
 
+#include "platform/data/json_file.h"
+
 #include "platform/core/world.h"
 #include "platform/physics/physics_world.h"
 
@@ -32,16 +34,17 @@ unsigned LayerMatrix::MaskFor(int layer) const {
 }
 
 bool PhysicsWorld::LoadLayerConfig(const std::string& text, const std::string& fileName) {
-  auto doc = nlohmann::json::parse(text, nullptr, false);
   auto fail = [&](const std::string& what) {
-    configError_ = fileName + ": " + what;
+    configError_ = json_file::TidyLine(fileName + ": " + what);
     return false;
   };
-  if (doc.is_discarded()) return fail("not valid JSON");
+  nlohmann::json doc;
+  std::string parseError;
+  if (!json_file::Parse(text, doc, parseError)) return fail(parseError);
   if (!doc.is_object()) return fail("the top level must be an object");
   for (auto it = doc.begin(); it != doc.end(); ++it)
     if (it.key() != "layers" && it.key() != "ignore")
-      return fail("unknown key \"" + it.key().substr(0, 80) +
+      return fail("unknown key \"" + json_file::EchoText(it.key()) +
                   "\" (the file has \"layers\" and \"ignore\")");
   LayerMatrix m;
   std::vector<std::string> names;
@@ -72,8 +75,12 @@ bool PhysicsWorld::LoadLayerConfig(const std::string& text, const std::string& f
       if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string())
         return fail(where + "must be a pair of layer names");
       int a = find(p[0].get<std::string>()), b = find(p[1].get<std::string>());
-      if (a < 0) return fail(where + "unknown layer \"" + p[0].get<std::string>() + "\"");
-      if (b < 0) return fail(where + "unknown layer \"" + p[1].get<std::string>() + "\"");
+      if (a < 0)
+        return fail(where + "unknown layer \"" + json_file::EchoText(p[0].get<std::string>()) +
+                    "\"");
+      if (b < 0)
+        return fail(where + "unknown layer \"" + json_file::EchoText(p[1].get<std::string>()) +
+                    "\"");
       m.Ignore(a, b);
     }
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/core/text_file.h"
 #include "platform/core/world.h"
@@ -179,8 +180,14 @@ bool PhysicsWorld::Impl::PairAllowed(const Proxy& a, const Proxy& b) const {
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {
   const std::string path = world.assetsDir() + "/physics.json";
-  if (auto text = ReadTextFile(path))
+  std::string why;
+  if (auto text = ReadTextFile(path, why)) {
     if (!LoadLayerConfig(*text, path)) world.log().Write(configError_);
+  } else if (std::error_code ec; std::filesystem::exists(path, ec)) {
+    // A missing file means the default layers; one that is there but unreadable is a fault.
+    configError_ = path + ": " + why;
+    world.log().Write(configError_);
+  }
 }
 
 PhysicsWorld::~PhysicsWorld() = default;

@@ -167,5 +167,21 @@ TEST_F(BadValuesTest, AHugePushSaturatesInsteadOfOverflowing) {
   EXPECT_TRUE(Finite(b.GetComponent<PhysicsBody>()->velocity()));
 }
 
+TEST_F(AssetsDirTest, AHugeOrBinaryLayerNameIsCutAndEscapedInTheErrorLine) {
+  const std::string huge(1 << 20, 'x');
+  Make(R"({"layers": ["Default"], "ignore": [["Default", ")" + huge + "\\u0001\"]]}");
+  const std::string& e = physics_->configError();
+  EXPECT_NE(e.find("physics.json"), std::string::npos) << e.substr(0, 200);
+  EXPECT_NE(e.find("unknown layer"), std::string::npos) << e.substr(0, 200);
+  EXPECT_LT(e.size(), 500u);
+  for (char c : e) EXPECT_GE(static_cast<unsigned char>(c), 0x20u);
+}
+
+TEST_F(AssetsDirTest, NestingPastTheLimitIsRefusedByName) {
+  Make(std::string(5000, '[') + std::string(5000, ']'));
+  EXPECT_NE(physics_->configError().find("physics.json"), std::string::npos);
+  EXPECT_EQ(world_->LayerFromName("Default"), 0);
+}
+
 }  // namespace
 }  // namespace ka::testing
