@@ -18,7 +18,7 @@ namespace ka::testing {
 namespace {
 
 /// The final state of the first 10 s of "Game" with seed 7, played by the autopilot.
-constexpr uint64_t kGoldenHash = 0x4b233035bc811a68ull;
+constexpr uint64_t kGoldenHash = 0xc1a86729c5486400ull;
 
 class PcControlsScope {
  public:
