@@ -26,7 +26,8 @@ class Text;
 class Image;
 class InputSystem;
 
-class Player : public Component {
+// Final: the per-frame scene scans recognise a fighter by its exact type.
+class Player final : public Component {
  public:
   /// Keyboard-and-mouse mode when true, touch mode when false. One value for the whole process:
   /// the program sets it from its command line before the first level starts.
