@@ -211,6 +211,8 @@ class Player final : public Component {
   // -- damage (player_damage.cpp) --
   void BonePhysicOn();
   Routine RagdolledDelay();
+  /// The routines that lead a ragdoll back to its feet; a switch-off of the object ends them.
+  RoutineHandle ragdolledDelay_, standUpDelay_;
   Routine StandUpDelay(float delay);
   Routine RespawnDelay(float delay);
   /// Impulses of a blow on the body bone; without a hitter only the upward part.
