@@ -25,6 +25,39 @@ STAGE = [0.36, 0.33, 0.40]
 RAMP = [0.55, 0.38, 0.24]
 CONTAINERS = [[0.86, 0.24, 0.18], [0.15, 0.45, 0.78], [0.95, 0.70, 0.12], [0.20, 0.62, 0.40]]
 
+# Roofs: every top a fighter can be knocked onto but not walk down from is pitched steeper than a
+# fighter can stand on (45 degrees), so a ragdoll or a fighter landing there slides off, and the
+# navigation mesh has no island up there to strand an AI fighter on.
+ROOF_PITCH = 50
+ROOF_THICKNESS = 0.12
+ROOF_EAVE = 0.15  # how far the roof reaches past the edge it sits on
+
+
+def roof(name, centre, top, width, length, along, mat, color):
+    """A gable roof over the box top at height `top` (width across the ridge, length along it;
+    ridge along "x" or "z"): two thin slabs and a solid core that fills the gable ends."""
+    t = math.radians(ROOF_PITCH)
+    half = width / 2
+    rise = half * math.tan(t)
+    slope = half / math.cos(t) + ROOF_EAVE
+    parts = []
+    for side in (1, -1):
+        # Middle of the slab's upper face, then half its thickness down along the face's normal.
+        across = side * (math.cos(t) * slope / 2 - math.sin(t) * ROOF_THICKNESS / 2)
+        y = top + rise - math.sin(t) * slope / 2 - math.cos(t) * ROOF_THICKNESS / 2
+        if along == "z":
+            pos, scale, rot = [centre[0] + across, y, centre[1]], [slope, ROOF_THICKNESS, length + 2 * ROOF_EAVE], [0, 0, -side * ROOF_PITCH]
+        else:
+            pos, scale, rot = [centre[0], y, centre[1] + across], [length + 2 * ROOF_EAVE, ROOF_THICKNESS, slope], [side * ROOF_PITCH, 0, 0]
+        parts.append(box("%sRoof%s" % (name, "A" if side > 0 else "B"), pos, scale, mat, rot=rot, color=color))
+    core = width / math.sqrt(2)
+    if along == "z":
+        parts.append(box(name + "RoofCore", [centre[0], top, centre[1]], [core, core, length], mat, rot=[0, 0, 45], color=color))
+    else:
+        parts.append(box(name + "RoofCore", [centre[0], top, centre[1]], [length, core, core], mat, rot=[45, 0, 0], color=color))
+    return parts
+
+
 level = []
 # A tiled ground: large squares in two shades, so distance and motion read well from the camera.
 TILE = 8
@@ -44,10 +77,15 @@ for name, pos, scale in [("WallNorth", [0, 2, HALF + 0.75], [2 * HALF + 3, 4, 1.
                          ("WallEast", [HALF + 0.75, 2, 0], [1.5, 4, 2 * HALF]),
                          ("WallWest", [-HALF - 0.75, 2, 0], [1.5, 4, 2 * HALF])]:
     level.append(box(name, pos, scale, "Cloth", color=WALL))
-    level.append(box(name + "Cap", [pos[0], 4.15, pos[2]], [scale[0] + 0.3, 0.3, scale[2] + 0.3], "Cloth", color=WALL_CAP))
+    # A pitched coping rather than a flat cap: fighters knocked up there slide back down (or over,
+    # into the harbour).
+    along = "x" if scale[0] > scale[2] else "z"
+    level += roof(name + "Cap", [pos[0], pos[2]], 4, min(scale[0], scale[2]), max(scale[0], scale[2]), along, "Cloth", WALL_CAP)
 for sx in (-1, 1):
     for sz in (-1, 1):
-        level.append(box("Tower_%d_%d" % (sx, sz), [sx * (HALF + 0.75), 3, sz * (HALF + 0.75)], [3, 6, 3], "Cloth", color=WALL_CAP))
+        name = "Tower_%d_%d" % (sx, sz)
+        level.append(box(name, [sx * (HALF + 0.75), 3, sz * (HALF + 0.75)], [3, 6, 3], "Cloth", color=WALL_CAP))
+        level += roof(name, [sx * (HALF + 0.75), sz * (HALF + 0.75)], 6, 3, 3, "z", "Cloth", WALL)
 
 # The central stage with two ramps (east and west) and a low rail on its open sides.
 level.append(box("Stage", [0, 0.6, 0], [10, 1.2, 8], "Cloth", color=STAGE))
@@ -55,17 +93,24 @@ level.append(box("StageRim", [0, 1.25, 0], [10.2, 0.1, 8.2], "Cloth", color=WALL
 STAGE_TOP = 1.3
 for sx, name in ((1, "RampEast"), (-1, "RampWest")):
     # 1.2 m up over about 4.6 m: a 15 degree slope.
-    level.append(box(name, [sx * 7.2, 0.55, 0], [4.8, 0.3, 4], "Wood", rot=[0, 0, sx * 15], color=RAMP))
+    # Rising towards the stage: a positive turn about z lifts the +x end.
+    level.append(box(name, [sx * 7.2, 0.55, 0], [4.8, 0.3, 4], "Wood", rot=[0, 0, -sx * 15], color=RAMP))
 for sz, name in ((1, "RailNorth"), (-1, "RailSouth")):
     level.append(box(name, [0, 1.55, sz * 3.9], [10, 0.5, 0.2], "Metal", color=[0.85, 0.85, 0.88]))
 
-# Container stacks: cover in each quadrant, one stack two high.
 # Container stacks: cover in each quadrant, off the lines from the spawn points to the middle.
 containers = [([-15, 1.3, -7], [2.6, 2.6, 6], 0), ([-7, 1.3, -15], [6, 2.6, 2.6], 1),
               ([15, 1.3, 7], [2.6, 2.6, 6], 2), ([15, 3.9, 7], [2.6, 2.6, 6], 3),
               ([7, 1.3, -15], [6, 2.6, 2.6], 1), ([-7, 1.3, 15], [6, 2.6, 2.6], 3)]
 for i, (pos, scale, c) in enumerate(containers):
     level.append(box("Container%d" % (i + 1), pos, scale, "Metal", color=CONTAINERS[c]))
+    top = pos[1] + scale[1] / 2
+    # A container under another one has no top to stand on; the others carry a tarpaulin roof.
+    covered = any(p[0] == pos[0] and p[2] == pos[2] and p[1] > pos[1] for p, _, _ in containers)
+    if not covered:
+        along = "x" if scale[0] > scale[2] else "z"
+        level += roof("Container%d" % (i + 1), [pos[0], pos[2]], top, min(scale[0], scale[2]), max(scale[0], scale[2]), along,
+                      "Cloth", [0.30, 0.30, 0.34])
 # Low walls to duck behind and pillars that break the lines of sight.
 for i, (pos, scale) in enumerate([([-2, 0.5, -21], [5, 1, 0.8]), ([12, 0.5, 20], [5, 1, 0.8]),
                                   ([-20, 0.5, 12], [0.8, 1, 5]), ([20, 0.5, -12], [0.8, 1, 5])]):

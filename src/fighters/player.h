@@ -26,7 +26,8 @@ class Text;
 class Image;
 class InputSystem;
 
-class Player : public Component {
+// Final: the per-frame scene scans recognise a fighter by its exact type.
+class Player final : public Component {
  public:
   /// Keyboard-and-mouse mode when true, touch mode when false. One value for the whole process:
   /// the program sets it from its command line before the first level starts.
@@ -210,6 +211,8 @@ class Player : public Component {
   // -- damage (player_damage.cpp) --
   void BonePhysicOn();
   Routine RagdolledDelay();
+  /// The routines that lead a ragdoll back to its feet; a switch-off of the object ends them.
+  RoutineHandle ragdolledDelay_, standUpDelay_;
   Routine StandUpDelay(float delay);
   Routine RespawnDelay(float delay);
   /// Impulses of a blow on the body bone; without a hitter only the upward part.

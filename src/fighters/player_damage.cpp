@@ -190,7 +190,7 @@ void Player::RagdollOn() {
   BonePhysicOn();
   if (m_Animator) m_Animator->setEnabled(false);
   ragdollOn_ = true;
-  StartRoutine(RagdolledDelay());
+  ragdolledDelay_ = StartRoutine(RagdolledDelay());
   DropProjectile();
 }
 
@@ -230,11 +230,16 @@ Routine Player::RagdolledDelay() {
 }
 
 void Player::StandUpWatch() {
+  // A switch-off of the fighter's object ends the routine that starts the watch (a respawn's
+  // blink, a freeze): a living ragdoll whose routine is gone is watched all the same, or it
+  // would lie (or stand frozen, brain and mover off) for the rest of the match.
+  if (!Ragdolled && ragdollOn_ && !Dead && !IsRunning(ragdolledDelay_) && !IsRunning(standUpDelay_))
+    Ragdolled = true;
   if (!Ragdolled) return;
   PhysicsBody* body = BodyBone();
   if (body && body->speed() >= 0.5f) return;
   Ragdolled = false;
-  if (HP > 0) StartRoutine(StandUpDelay(1));
+  if (HP > 0) standUpDelay_ = StartRoutine(StandUpDelay(1));
 }
 
 Routine Player::StandUpDelay(float delay) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "fighters/player.h"
@@ -28,6 +30,16 @@ std::string At(Vec3 p) {
 
 bool Finite(Vec3 p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The check walks every object of the level; a type compare per component rules out the many
+// objects without a fighter for far less than the cast that GetComponent makes on each.
+template <class T>
+T* ComponentOfExactly(const SceneObject& o) {
+  static_assert(std::is_final_v<T>, "only a final type has no subclass the compare would miss");
+  for (const auto& c : o.components())
+    if (typeid(*c) == typeid(T)) return o.GetComponent<T>();
+  return nullptr;
 }
 }  // namespace
 
@@ -78,7 +90,7 @@ void LevelBounds::Check() {
   std::vector<PhysicsBody*> bodies;
   world().ForEachObject([&](SceneObject& o) {
     if (!o.activeInHierarchy()) return;
-    if (auto* p = o.GetComponent<Player>()) fighters.push_back(p);
+    if (auto* p = ComponentOfExactly<Player>(o)) fighters.push_back(p);
     if (auto* b = o.GetComponent<PhysicsBody>()) bodies.push_back(b);
   });
 

@@ -120,6 +120,11 @@ Routine Spawner::SpawnDelay(Ref<SceneObject> Character) {
   if (a < 0) NoPoints();
   if (Character) {
     Character->SetActive(false);
+    // The fighter shows for one frame in mid-air while it drops in: a blow then would stop it
+    // (a hit reaction switches the brain and movement off) with the clip that gives them back cut
+    // short by the next switch-off, leaving it frozen for the rest of the match. It cannot be
+    // hurt until it has landed in the level again.
+    if (auto* fighter = Character->GetComponent<ka::Player>()) fighter->IFrames = true;
     auto* controller = Character->GetComponent<ThirdPersonController>();
     if (controller) controller->setEnabled(false);
     if (a >= 0)
@@ -138,6 +143,7 @@ Routine Spawner::SpawnDelay(Ref<SceneObject> Character) {
   if (Character) {
     if (auto* controller = Character->GetComponent<ThirdPersonController>())
       controller->setEnabled(true);
+    if (auto* fighter = Character->GetComponent<ka::Player>()) fighter->IFrames = false;
     if (PortalEffect) world().Instantiate(*PortalEffect, Character.get());
     Character->SetActive(true);
     // The agent owns an AI fighter's position: put it back on the mesh below the drop point.

@@ -18,7 +18,7 @@ namespace ka::testing {
 namespace {
 
 /// The final state of the first 10 s of "Game" with seed 7, played by the autopilot.
-constexpr uint64_t kGoldenHash = 0x49676eba400d42d1ull;
+constexpr uint64_t kGoldenHash = 0xa0fdf64550840a15ull;
 
 class PcControlsScope {
  public:

@@ -346,6 +346,36 @@ TEST(KnockOut, SlowMotionStartsWhenTheHumanScoresOrIsKnockedOut) {
   }
 }
 
+TEST(Ragdoll, AKnockedDownFighterSwitchedOffAndOnStillStandsUp) {
+  // A switch-off ends the fighter's routines (a respawn blinks the object off and on): both the
+  // wait before the watch and the stand-up's own wait.
+  for (float offAt : {0.2f, -1.0f}) {
+    SCOPED_TRACE(offAt > 0 ? "before the watch" : "during the stand-up wait");
+    FightRig r;
+    r.Duel(true, false, 0.85f);
+    Player* v = r.victim;
+    r.attacker->KickCol();
+    r.tw.Step(2, kDt);
+    ASSERT_TRUE(FightRig::BonesPhysical(v));
+    if (offAt > 0) {
+      r.tw.StepSeconds(offAt, kDt);
+    } else {
+      r.tw.StepSeconds(0.6f, kDt);
+      for (float t = 0; v->Ragdolled && t < 8; t += kDt) r.tw.Step(1, kDt);
+      ASSERT_FALSE(v->Ragdolled) << "came to rest, stand-up pending";
+    }
+    v->object().SetActive(false);
+    r.tw.Step(1, kDt);
+    v->object().SetActive(true);
+    bool stood = false;
+    for (float t = 0; t < 10 && !stood; t += kDt) {
+      r.tw.Step(1, kDt);
+      stood = Animated(v);
+    }
+    EXPECT_TRUE(stood) << "lies (or stands frozen) for the rest of the match";
+  }
+}
+
 TEST(Ragdoll, KickedFighterComesToRestAndStandsUpWhereItsBodyLies) {
   FightRig r;
   r.Duel(true, false, 0.85f);

@@ -233,6 +233,22 @@ TEST(Spawner, RespawnTimelineAndCameraDamping) {
   EXPECT_EQ(fighter.childCount(), children + 1) << "the portal effect appears on the fighter";
 }
 
+TEST(Spawner, AFighterCannotBeHurtWhileItDropsIn) {
+  SpawnLevel level(4, 2, true);
+  level.Start();
+  Player& fighter = *level.players[1];
+  level.spawner->Spawn(&fighter.object());
+  // The one frame it shows in mid-air, 0.1 s into the respawn.
+  while (!fighter.object().activeSelf()) level.tw.Step(1, 0.0005f);
+  fighter.Damage(40, nullptr, 0);
+  EXPECT_EQ(fighter.HP, 100) << "a blow while it blinks in would freeze it for the match";
+  level.tw.StepSeconds(1.2f, 0.01f);
+  ASSERT_TRUE(fighter.object().activeSelf());
+  EXPECT_FALSE(fighter.IFrames);
+  fighter.Damage(40, nullptr, 0);
+  EXPECT_EQ(fighter.HP, 60) << "back in the level it is hurt again";
+}
+
 struct KeyCase {
   const char* name;
   bool dead, ragdolled;

@@ -114,9 +114,15 @@ void RenderSystem::AttachWindow(Window* window) {
 }
 
 Camera* RenderSystem::MainCamera() const {
+  if (Camera* c = mainCamera_.get())
+    if (c->isActiveAndEnabled() && c->object().CompareTag("MainCamera")) return c;
+  mainCamera_.reset();
   for (SceneObject* o : world_.FindAllWithTag("MainCamera"))
     if (auto* c = o->GetComponent<Camera>())
-      if (c->isActiveAndEnabled()) return c;
+      if (c->isActiveAndEnabled()) {
+        mainCamera_ = c;
+        return c;
+      }
   return world_.FindComponent<Camera>();
 }
 

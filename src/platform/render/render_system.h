@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/ref.h"
 #include "platform/core/subsystem.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_library.h"
@@ -142,6 +143,7 @@ class RenderSystem : public Subsystem {
   MaterialLibrary& materials() { return materials_; }
 
   /// The camera that draws: enabled Camera on the object tagged "MainCamera", else the first.
+  /// A tagged camera, once found, stays the main one while it lives, is enabled and keeps the tag.
   Camera* MainCamera() const;
 
   /// Builds the frame for a drawable of that size (CPU only; also used by tests and benchmarks).
@@ -194,6 +196,9 @@ class RenderSystem : public Subsystem {
   RenderStats stats_;
   std::vector<std::string> warned_;
   CameraCast cameraCast_;
+  // The world texts and the rigs ask for the main camera many times a frame; the scene is
+  // searched only when the last one found no longer qualifies.
+  mutable Ref<Camera> mainCamera_;
   template <class T>
   struct Tracked {
     std::vector<T*> items;
