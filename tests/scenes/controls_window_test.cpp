@@ -86,16 +86,18 @@ TEST(ControlsWindow, AClickPunchesAndAHoldUppercutsThroughScriptedInput) {
   std::string shot = (dir / "controls_punch.png").string();
   std::string script = (dir / "controls.script").string();
   {
-    // Seconds of real time: the hold timer counts game time, which follows the real frames.
+    // By frame numbers, so a loaded machine cannot turn the click into a hold or the hold into
+    // a click: a frame is 1/60 s to 1/3 s of game time, so the click (one frame) stays under
+    // 0.5 s and the hold (55 frames) over it.
     std::ofstream f(script);
-    f << "0.8 mouse move 640 360\n"
-      << "1.0 mouse down 0\n"
-      << "1.1 mouse up 0\n"
-      << "1.2 screenshot " << shot << "\n"
-      << "2.6 mouse down 0\n"
-      << "3.5 mouse up 0\n"
-      << "4.6 focus lost\n"
-      << "5.0 quit\n";
+    f << "f48 mouse move 640 360\n"
+      << "f60 mouse down 0\n"
+      << "f61 mouse up 0\n"
+      << "f72 screenshot " << shot << "\n"
+      << "f156 mouse down 0\n"
+      << "f211 mouse up 0\n"
+      << "f276 focus lost\n"
+      << "f300 quit\n";
   }
   WindowOptions o;
   o.width = 1280;
