@@ -130,14 +130,16 @@ level.append(box("JettyBollard", [GAP[0] + 0.6, 0.35, -HALF - 4.4], [0.5, 0.7, 0
 # before the kill volume.
 level.append({"name": "Sea", "position": [0, -12, -HALF - 30], "scale": [140, 1, 60], "components": [
     {"type": "MeshRenderer", "Mesh": "box", "Material": "Cloth", "Color": [0.10, 0.28, 0.42]}]})
-# Painted lanes of the car's loop around the stage.
-for i, (pos, scale) in enumerate([([0, 0.005, -10], [25.5, 0.01, 1.6]), ([0, 0.005, 10], [25.5, 0.01, 1.6]),
-                                  ([-12, 0.005, 0], [1.6, 0.01, 18.4]), ([12, 0.005, 0], [1.6, 0.01, 18.4])]):
+# Painted lanes of the car's loop: a narrow road south of the stage. (Round the whole stage, the
+# loop crossed every way to the fight and the car took about half of all knock-outs.)
+CAR_LOOP = [[-12, 0, -10], [12, 0, -10], [12, 0, -12.5], [-12, 0, -12.5]]
+for i, (pos, scale) in enumerate([([0, 0.005, -10], [25.5, 0.01, 1.6]), ([0, 0.005, -12.5], [25.5, 0.01, 1.6]),
+                                  ([-12, 0.005, -11.25], [1.6, 0.01, 4.1]), ([12, 0.005, -11.25], [1.6, 0.01, 4.1])]):
     level.append(box("Lane%d" % (i + 1), pos, scale, "Cloth", color=[0.30, 0.30, 0.34]))
 
 # Props and hazards: crates and barrels to throw, breakable fences and vases, medkits, a flooded
-# dock corner, the kill volume under the pier's edge, a car looping the stage, and the bounds net.
-props = (kit.crate("Crate 1", [-4, 0, -12]) + kit.crate("Crate 2", [-3, 0, -12.9], yaw=25) +
+# dock corner, the kill volume under the pier's edge, a car on its road, and the bounds net.
+props = (kit.crate("Crate 1", [-4, 0, -7.5]) + kit.crate("Crate 2", [-2.8, 0, -6.7], yaw=25) +
          kit.crate("Crate 3", [10, 0, 15]) + kit.crate("Crate 4", [-17, 0, 5], yaw=10) +
          kit.barrel("Barrel 1", [4, 0, 13]) + kit.barrel("Barrel 2", [-10, 0, -4]) + kit.barrel("Barrel 3", [17, 0, -2]) +
          kit.fence("Fence 1", [-14.5, 0, -21.5]) + kit.fence("Fence 2", [-9.5, 0, -21.5]) +
@@ -146,7 +148,7 @@ props = (kit.crate("Crate 1", [-4, 0, -12]) + kit.crate("Crate 2", [-3, 0, -12.9
          kit.medkit("Medkit 1", [0, STAGE_TOP, 0]) + kit.medkit("Medkit 2", [-21, 0, -21]) + kit.medkit("Medkit 3", [21, 0, 21]) +
          kit.water("Dock", [17, 0.12, -7], [6, 5]) +
          kit.kill_volume("SeaKillVolume", [0, -9, -HALF - 14], [80, 4, 24]) +
-         kit.car("Car", [[-12, 0, -10], [12, 0, -10], [12, 0, 10], [-12, 0, 10]], speed=5) +
+         kit.car("Car", CAR_LOOP, speed=4) +
          kit.level_bounds())
 dynamite = [{"template": "dynamite", "name": "Dynamite %d" % (i + 1), "position": p, "rotation": [0, yaw, 0]}
             for i, (p, yaw) in enumerate([([-1.5, STAGE_TOP + 0.2, 1.5], 0), ([9, 0.2, -4], 40), ([-9, 0.2, 4], 110), ([15, 0.2, 17], 70)])]

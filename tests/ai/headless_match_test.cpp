@@ -18,7 +18,7 @@ namespace ka::testing {
 namespace {
 
 /// The final state of the first 10 s of "Game" with seed 7, played by the autopilot.
-constexpr uint64_t kGoldenHash = 0xa0fdf64550840a15ull;
+constexpr uint64_t kGoldenHash = 0x5dcecad2e8efcf71ull;
 
 class PcControlsScope {
  public:
