@@ -1,13 +1,12 @@
 #include "platform/core/log.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+
+#include "platform/core/user_dirs.h"
 
 namespace ka {
 
@@ -73,21 +72,8 @@ bool Log::Contains(std::string_view text) const {
 }
 
 std::string DefaultLogDir() {
-  // The XDG rules ignore a relative XDG_STATE_HOME.
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/')
-    return (fs::path(xdg) / "knockabout").string();
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && h[0]) {
-    home = h;
-  } else {
-    std::vector<char> buf(16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && pw.pw_dir)
-      home = pw.pw_dir;
-  }
-  if (home.empty()) return (fs::current_path() / "knockabout-state").string();
-  return (fs::path(home) / ".local" / "state" / "knockabout").string();
+  std::string dir = UserDir("XDG_STATE_HOME", ".local/state");
+  return dir.empty() ? (fs::current_path() / "knockabout-state").string() : dir;
 }
 
 }  // namespace ka

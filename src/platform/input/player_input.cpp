@@ -1,5 +1,7 @@
 #include "platform/input/player_input.h"
 
+#include "platform/core/user_dirs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -483,12 +485,8 @@ bool ApplyInputBindingsOverride(const std::string& text, const std::string& file
 }
 
 std::string UserBindingsPath() {
-  // The XDG rules ignore a relative XDG_CONFIG_HOME.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-    return std::string(xdg) + "/knockabout/input_bindings.json";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    return std::string(home) + "/.config/knockabout/input_bindings.json";
-  return "";
+  std::string dir = UserDir("XDG_CONFIG_HOME", ".config");
+  return dir.empty() ? "" : dir + "/input_bindings.json";
 }
 
 // --- PlayerInput ---

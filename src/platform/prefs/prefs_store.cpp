@@ -1,7 +1,6 @@
 #include "platform/prefs/prefs_store.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/user_dirs.h"
 #include "platform/core/world.h"
 #include "platform/data/json_file.h"
 
@@ -70,21 +70,8 @@ bool Exists(const std::string& p) {
 }  // namespace
 
 std::string DefaultDataDir() {
-  // The XDG rules ignore a relative XDG_DATA_HOME.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-    return (fs::path(xdg) / "knockabout").string();
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && h[0]) {
-    home = h;
-  } else {
-    std::vector<char> buf(16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && pw.pw_dir)
-      home = pw.pw_dir;
-  }
-  if (home.empty()) return (fs::current_path() / "knockabout-data").string();
-  return (fs::path(home) / ".local" / "share" / "knockabout").string();
+  std::string dir = UserDir("XDG_DATA_HOME", ".local/share");
+  return dir.empty() ? (fs::current_path() / "knockabout-data").string() : dir;
 }
 
 PrefsStore::PrefsStore(World& world) : world_(world) {}
