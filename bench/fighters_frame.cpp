@@ -19,6 +19,7 @@
 #include "platform/input/player_input.h"
 #include "platform/physics/physics_body.h"
 #include "testkit/test_world.h"
+#include "walking_arena.h"
 
 namespace {
 
@@ -30,41 +31,13 @@ void FighterFrame(benchmark::State& state) {
   const int wanted = static_cast<int>(state.range(0));
   const bool allWalk = state.range(1) != 0;
   testing::TestWorld tw(RegisterAllTypes, 7);
-  LoadResult loaded = tw->scenes().LoadNow("test_arena");
-  if (!loaded) {
-    state.SkipWithError(loaded.error.c_str());
-    return;
-  }
-  std::vector<Player*> fighters = tw->FindComponents<Player>();
-  for (int i = static_cast<int>(fighters.size()); i < wanted; ++i) {
-    float a = static_cast<float>(i) * 0.7f;
-    Vec3 at{std::cos(a) * (3.0f + 0.4f * i), 0.1f, std::sin(a) * (3.0f + 0.4f * i) - 4.0f};
-    tw->scenes().Spawn("fighter_ai", at, Quat::Euler(0, static_cast<float>(i) * 40.0f, 0));
-  }
-  tw.Step(2);
-  fighters = tw->FindComponents<Player>();
-  if (static_cast<int>(fighters.size()) != wanted) {
-    state.SkipWithError("unexpected fighter count");
-    return;
-  }
+  std::vector<Player*> fighters;
+  if (!bench::FillArena(state, tw, wanted, 0.4f, fighters)) return;
   // Walking fighters are driven by their controllers: brains and agents off, devices off.
   std::vector<ControlInput*> inputs;
-  for (Player* p : fighters) {
-    if (!allWalk && !p->Controlable) continue;
-    if (auto* c = p->object().GetComponent<ThirdPersonController>()) c->SetAIEnabled(false);
-    if (auto* in = p->object().GetComponent<PlayerInput>()) in->setEnabled(false);
-    inputs.push_back(p->object().GetComponent<ControlInput>());
-  }
-  int frame = 0;
-  for (auto _ : state) {
-    float t = static_cast<float>(frame++) / 60.0f;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-      float a = t * 0.8f + static_cast<float>(i);
-      inputs[i]->move = {std::cos(a), std::sin(a)};
-      inputs[i]->sprint = (frame / 120 + static_cast<int>(i)) % 3 == 0;
-    }
-    tw->Step(1.0f / 60.0f);
-  }
+  for (Player* p : fighters)
+    if (allWalk || p->Controlable) inputs.push_back(bench::WalkUnderController(*p));
+  bench::WalkFrames(state, tw, inputs);
   state.counters["fighters"] = static_cast<double>(wanted);
   state.counters["per_fighter_frame"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * wanted,
