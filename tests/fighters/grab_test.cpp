@@ -15,6 +15,7 @@
 #include "platform/input/player_input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_body.h"
+#include "testkit/still_arena.h"
 #include "testkit/test_world.h"
 
 namespace ka {
@@ -22,33 +23,9 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-class PcControlsScope {
- public:
-  explicit PcControlsScope(bool v) : saved_(Player::PcControls) { Player::PcControls = v; }
-  ~PcControlsScope() { Player::PcControls = saved_; }
-
- private:
-  bool saved_;
-};
-
-// The test arena with still AI fighters (their brains removed) and a human without input.
-struct GrabArena {
-  explicit GrabArena(bool pc = true) : pcScope(pc), tw(RegisterAllTypes) {
-    LoadResult r = tw->scenes().LoadNow("test_arena");
-    EXPECT_TRUE(r.ok) << r.error;
-    tw.Step(2, kDt);
-    for (Player* p : tw->FindComponents<Player>()) {
-      if (p->Controlable) {
-        human = p;
-        p->object().GetComponent<PlayerInput>()->setEnabled(false);
-      } else {
-        ai.push_back(p);
-        if (auto* brain = p->object().GetComponent<AICharacterControl>()) tw->Remove(*brain);
-      }
-    }
-    tw.StepSeconds(0.5f, kDt);
-    crate = tw->FindByName("Crate 1");
-  }
+// The still arena and its first crate.
+struct GrabArena : testing::StillArena {
+  explicit GrabArena(bool pc = true) : StillArena(pc) { crate = tw->FindByName("Crate 1"); }
   /// Puts `prop` on the ground just in front of `p`, inside its grab zone, and lets it settle.
   void InReach(Player& p, SceneObject& prop) {
     SceneObject& o = p.object();
@@ -60,10 +37,6 @@ struct GrabArena {
   SceneObject* Grip(Player& p) {
     return p.CurrentCharacter->GetComponent<CharacterInit>()->GrabPoint.get();
   }
-  PcControlsScope pcScope;
-  testing::TestWorld tw;
-  Player* human = nullptr;
-  std::vector<Player*> ai;
   SceneObject* crate = nullptr;
 };
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "arena.h"
 #include "economy/rewards.h"
 #include "economy/saved_keys.h"
 #include "fighters/hit_box_dmg.h"
@@ -17,12 +16,13 @@
 #include "platform/physics/capsule_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/prefs/prefs_store.h"
+#include "testkit/still_arena.h"
 
 namespace ka {
 namespace {
 
-using testing::HazardArena;
 using testing::kDt;
+using testing::StillArena;
 
 // A loose prop in a small world, floating (no gravity) so that its velocity stays as set.
 struct FloatingProp {
@@ -77,7 +77,7 @@ TEST(HitPhysic, ABlowPopsThePropUpAndAwayAndRemembersTheHitter) {
 // Striking the first AI fighter with "Crate 1" moving at `speed` along +z, as the contact of the
 // physics step would.
 struct Strike {
-  HazardArena a;
+  StillArena a;
   Player& victim = *a.ai[0];
   SceneObject& crate = a.Named("Crate 1");
   HitPhysic& hit = *crate.GetComponent<HitPhysic>();
@@ -159,7 +159,7 @@ TEST(HitPhysic, OneStrikePerFighterAndStepAndNoneOnceBroken) {
 }
 
 TEST(HitPhysic, ABreakablePropNeverBreaksOnWallsOrTheFloor) {
-  HazardArena a;
+  StillArena a;
   SceneObject& crate = a.Named("Crate 1");
   auto* body = crate.GetComponent<PhysicsBody>();
   // Into the north wall at 12 m/s, then down onto the floor at 10 m/s.
@@ -176,7 +176,7 @@ TEST(HitPhysic, ABreakablePropNeverBreaksOnWallsOrTheFloor) {
 }
 
 TEST(HitPhysic, AThrownCrateKnocksDownAFighterAndItsPlanksFadeAway) {
-  HazardArena a;
+  StillArena a;
   Player& h = *a.human;
   Player& victim = *a.ai[0];
   a.Place(h, {0, 0, -6});
@@ -204,7 +204,7 @@ TEST(HitPhysic, AThrownCrateKnocksDownAFighterAndItsPlanksFadeAway) {
 TEST(HitPhysic, AKnockOutWithAThrownPropPaysOnlyWhenTheHumanThrewIt) {
   for (bool humanThrows : {true, false}) {
     SCOPED_TRACE(humanThrows ? "human" : "AI");
-    HazardArena a;
+    StillArena a;
     PrefsStore& prefs = a.tw->ensureSystem<PrefsStore>();
     prefs.SetInt(keys::kCoins, 500);
     Player& thrower = humanThrows ? *a.human : *a.ai[1];
@@ -306,7 +306,7 @@ TEST(PropsBreak, WhatBreaksTheScenery) {
 }
 
 TEST(PropsBreak, APunchBreaksTheVaseButNotTheFence) {
-  HazardArena a;
+  StillArena a;
   Player& h = *a.human;
   for (const char* name : {"Vase 1", "Fence 1"}) {
     SCOPED_TRACE(name);
@@ -374,7 +374,7 @@ TEST(CarLoopMover, StaysPutWithoutTwoWaypoints) {
 }
 
 TEST(CarHit, KnocksOutAtFullHealthAndThrowsAlongItsHeading) {
-  HazardArena a;
+  StillArena a;
   Player& victim = *a.ai[0];
   SceneObject& car = a.Named("Car");
   // In the car's path, two metres ahead of it.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ai/ai_character_control.h"
-#include "arena.h"
 #include "fighters/ragdoll.h"
 #include "hazards/debris_off.h"
 #include "hazards/die_trigger.h"
@@ -18,14 +17,15 @@
 #include "platform/physics/capsule_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/render/follow_camera_rig.h"
+#include "testkit/still_arena.h"
 
 namespace ka {
 namespace {
 
-using testing::HazardArena;
 using testing::kDt;
+using testing::StillArena;
 
-FollowCameraRig& Rig(HazardArena& a) {
+FollowCameraRig& Rig(StillArena& a) {
   return *a.Named("PlayerFollowCamera").GetComponent<FollowCameraRig>();
 }
 
@@ -33,7 +33,7 @@ Collider& Hips(Player& p) {
   return *p.RagdollBones[0]->object().GetComponent<Collider>();
 }
 
-int CountNamed(HazardArena& a, const std::string& name) {
+int CountNamed(StillArena& a, const std::string& name) {
   int n = 0;
   a.tw->ForEachObject([&](SceneObject& o) { n += o.name() == name && !o.removing() ? 1 : 0; });
   return n;
@@ -43,7 +43,7 @@ int CountNamed(HazardArena& a, const std::string& name) {
 constexpr Vec3 kOverTheEdge{23, 0, -9};
 
 TEST(DieTrigger, FallingOffTheEdgeCostsOneLifeAndHoldsTheHumansCamera) {
-  HazardArena a;
+  StillArena a;
   Player& h = *a.human;
   ASSERT_TRUE(Rig(a).Follow);
   a.Place(h, kOverTheEdge);
@@ -59,7 +59,7 @@ TEST(DieTrigger, FallingOffTheEdgeCostsOneLifeAndHoldsTheHumansCamera) {
 }
 
 TEST(DieTrigger, AnAiFighterLeavesTheCameraAlone) {
-  HazardArena a;
+  StillArena a;
   Player& robot = *a.ai[1];
   SceneObject* followed = Rig(a).Follow.get();
   a.Place(robot, kOverTheEdge);
@@ -70,7 +70,7 @@ TEST(DieTrigger, AnAiFighterLeavesTheCameraAlone) {
 }
 
 TEST(DieTrigger, OnlyTheHipBoneCounts) {
-  HazardArena a;
+  StillArena a;
   Player& robot = *a.ai[0];
   auto* volume = a.Named("EdgeKillVolume").GetComponent<DieTrigger>();
   volume->OnTriggerEnter(*robot.RagdollBones[5]->object().GetComponent<Collider>());
@@ -82,7 +82,7 @@ TEST(DieTrigger, OnlyTheHipBoneCounts) {
 }
 
 TEST(WaterTrigger, ALivingFighterWadingInSplashes) {
-  HazardArena a;
+  StillArena a;
   Player& robot = *a.ai[0];
   a.Place(robot, {-14, 0, -8});
   EXPECT_EQ(CountNamed(a, "WaterSplash"), 0);
@@ -95,7 +95,7 @@ TEST(WaterTrigger, ALivingFighterWadingInSplashes) {
 }
 
 TEST(WaterTrigger, NothingForAKnockedOutFighter) {
-  HazardArena a;
+  StillArena a;
   Player& robot = *a.ai[0];
   robot.Death(nullptr, -1);
   auto* water = a.Named("Pond").GetComponent<WaterTrigger>();
@@ -110,7 +110,7 @@ TEST(WaterTrigger, NothingForAKnockedOutFighter) {
 }
 
 TEST(WaterTrigger, SwitchesAWaypointOffWhileItIsInTheWater) {
-  HazardArena a;
+  StillArena a;
   auto* water = a.Named("Pond").GetComponent<WaterTrigger>();
   SceneObject& point = a.tw.Make("Checkpoint");
   auto* marker = point.AddComponent<Checkpoint>();
@@ -122,7 +122,7 @@ TEST(WaterTrigger, SwitchesAWaypointOffWhileItIsInTheWater) {
 }
 
 TEST(Items, AMedkitHealsOnceAndComesBackAfterItsTime) {
-  HazardArena a;
+  StillArena a;
   Player& h = *a.human;
   Player& robot = *a.ai[0];
   SceneObject& kit = a.Named("Medkit 1");
@@ -189,7 +189,7 @@ TEST(Items, WithoutASoundTheMedkitIsTakenSilently) {
 }
 
 TEST(LevelBounds, AFighterBelowTheKillDepthIsKnockedOutAndCounted) {
-  HazardArena a;
+  StillArena a;
   a.tw->log().SetCapture(true);
   Player& robot = *a.ai[0];
   auto* bounds = a.Named("LevelBounds").GetComponent<LevelBounds>();
@@ -210,7 +210,7 @@ TEST(LevelBounds, AFighterBelowTheKillDepthIsKnockedOutAndCounted) {
 }
 
 TEST(LevelBounds, ARagdollFlungFarAwayIsKnockedOut) {
-  HazardArena a;
+  StillArena a;
   Player& h = *a.human;
   auto* bounds = a.Named("LevelBounds").GetComponent<LevelBounds>();
   h.RagdollOn();
@@ -223,7 +223,7 @@ TEST(LevelBounds, ARagdollFlungFarAwayIsKnockedOut) {
 TEST(LevelBounds, ALooseBodyIsRemovedOrPutBack) {
   for (bool putBack : {false, true}) {
     SCOPED_TRACE(putBack ? "put back" : "removed");
-    HazardArena a;
+    StillArena a;
     auto* bounds = a.Named("LevelBounds").GetComponent<LevelBounds>();
     bounds->PutBackProps = putBack;
     SceneObject& barrel = a.Named("Barrel 1");

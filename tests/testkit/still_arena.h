@@ -1,6 +1,6 @@
 #pragma once
 // The test arena with still AI fighters (their brains removed) and a human without input, for the
-// props and hazards tests.
+// tests of grabbing, props and hazards (header only: it needs the game's types).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -17,10 +17,11 @@ namespace ka::testing {
 
 inline constexpr float kDt = 1.0f / 60.0f;
 
-struct HazardArena {
-  HazardArena() : tw(RegisterAllTypes) {
+struct StillArena {
+  /// `pc`: keyboard-and-mouse mode (true) or touch mode for the whole test.
+  explicit StillArena(bool pc = true) : tw(RegisterAllTypes) {
     saved = Player::PcControls;
-    Player::PcControls = true;
+    Player::PcControls = pc;
     LoadResult r = tw->scenes().LoadNow("test_arena");
     EXPECT_TRUE(r.ok) << r.error;
     tw.Step(2, kDt);
@@ -35,7 +36,7 @@ struct HazardArena {
     }
     tw.StepSeconds(0.5f, kDt);
   }
-  ~HazardArena() { Player::PcControls = saved; }
+  ~StillArena() { Player::PcControls = saved; }
   SceneObject& Named(const char* name) {
     SceneObject* o = tw->FindByName(name);
     EXPECT_NE(o, nullptr) << name;
