@@ -31,7 +31,7 @@ SceneObject* Element(const std::vector<Ref<SceneObject>>& list, size_t i) {
   return i < list.size() ? list[i].get() : nullptr;
 }
 
-void SpawnAt(World& w, const Ref<SceneObject>& original, const SceneObject* at) {
+void SpawnAt(World& w, const SceneObject* original, const SceneObject* at) {
   if (!original || !at) return;
   w.Instantiate(*original, at->position(), Quat::Identity());
 }
@@ -48,7 +48,7 @@ void Player::Damage(int damage, SceneObject* WhoHit, int TypeHit) {
   if (IFrames) return;
   World& w = world();
   HP -= static_cast<float>(damage);
-  SpawnAt(w, HitFx.size() > 0 ? HitFx[0] : Ref<SceneObject>{}, Element(HitFx, 1));
+  SpawnAt(w, Element(HitFx, 0), Element(HitFx, 1));
 
   if (Grabbed) {
     if (m_Animator) m_Animator->Rebind();
@@ -74,7 +74,7 @@ void Player::Damage(int damage, SceneObject* WhoHit, int TypeHit) {
 
   if (HP <= 0) {
     Death(WhoHit, TypeHit);
-    SpawnAt(w, HitFx.size() > 2 ? HitFx[2] : Ref<SceneObject>{}, Element(HitFx, 1));
+    SpawnAt(w, Element(HitFx, 2), Element(HitFx, 1));
   }
 
   if (!Controlable && CharacterUI) {
