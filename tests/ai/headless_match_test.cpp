@@ -12,6 +12,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_manager.h"
+#include "testkit/pc_controls_scope.h"
 #include "testkit/test_world.h"
 
 namespace ka::testing {
@@ -19,15 +20,6 @@ namespace {
 
 /// The final state of the first 10 s of "Game" with seed 7, played by the autopilot.
 constexpr uint64_t kGoldenHash = 0x5dcecad2e8efcf71ull;
-
-class PcControlsScope {
- public:
-  explicit PcControlsScope(bool v) : saved_(Player::PcControls) { Player::PcControls = v; }
-  ~PcControlsScope() { Player::PcControls = saved_; }
-
- private:
-  bool saved_;
-};
 
 /// A level loaded the way the program loads it for `--headless --autopilot`.
 struct HeadlessMatch {

@@ -6,6 +6,7 @@
 #include "game_registry.h"
 #include "locomotion/critical_damp.h"
 #include "platform/ui/slider.h"
+#include "testkit/pc_controls_scope.h"
 #include "testkit/test_world.h"
 
 namespace ka {
@@ -13,14 +14,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-class PcControlsScope {
- public:
-  explicit PcControlsScope(bool v) : saved_(Player::PcControls) { Player::PcControls = v; }
-  ~PcControlsScope() { Player::PcControls = saved_; }
-
- private:
-  bool saved_;
-};
+using testing::PcControlsScope;
 
 PointerEvent At(float x, float y, int64_t id = 7) {
   PointerEvent e;

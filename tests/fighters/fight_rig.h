@@ -17,23 +17,14 @@
 #include "platform/physics/capsule_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_body.h"
+#include "testkit/pc_controls_scope.h"
 #include "testkit/test_world.h"
 
 namespace ka::fight {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-/// Restores the process-wide control mode after a test.
-class PcControlsScope {
- public:
-  explicit PcControlsScope(bool v) : saved_(Player::PcControls) { Player::PcControls = v; }
-  ~PcControlsScope() { Player::PcControls = saved_; }
-  PcControlsScope(const PcControlsScope&) = delete;
-  PcControlsScope& operator=(const PcControlsScope&) = delete;
-
- private:
-  bool saved_;
-};
+using testing::PcControlsScope;
 
 struct FightRig {
   explicit FightRig(uint64_t seed = 1) : tw(RegisterAllTypes, seed) {

@@ -16,6 +16,7 @@
 #include "platform/render/follow_camera_rig.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "testkit/pc_controls_scope.h"
 #include "testkit/test_world.h"
 
 namespace ka {
@@ -23,14 +24,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-class PcControlsScope {
- public:
-  explicit PcControlsScope(bool v) : saved_(Player::PcControls) { Player::PcControls = v; }
-  ~PcControlsScope() { Player::PcControls = saved_; }
-
- private:
-  bool saved_;
-};
+using testing::PcControlsScope;
 
 struct Arena {
   explicit Arena(bool pc) : pcScope(pc), tw(RegisterAllTypes) {

@@ -18,19 +18,13 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "testkit/pc_controls_scope.h"
 #include "testkit/test_world.h"
 
 namespace ka {
 namespace {
 
-class PcControlsScope {
- public:
-  explicit PcControlsScope(bool v) : saved_(Player::PcControls) { Player::PcControls = v; }
-  ~PcControlsScope() { Player::PcControls = saved_; }
-
- private:
-  bool saved_;
-};
+using testing::PcControlsScope;
 
 /// A fighter with every companion component and `models` small character models, each with a
 /// few ragdoll bones and a camera target.

@@ -8,22 +8,13 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/capsule_mover.h"
 #include "platform/physics/collider.h"
+#include "testkit/pc_controls_scope.h"
 #include "testkit/test_world.h"
 
 namespace ka::testing {
 
 inline constexpr int kFighterLayer = 7;  // "Player"
 inline constexpr float kDt = 1.0f / 60.0f;
-
-/// Restores the process-wide control mode after a test.
-class PcControlsScope {
- public:
-  explicit PcControlsScope(bool value) : saved_(Player::PcControls) { Player::PcControls = value; }
-  ~PcControlsScope() { Player::PcControls = saved_; }
-
- private:
-  bool saved_;
-};
 
 struct Fighter {
   SceneObject* object = nullptr;
