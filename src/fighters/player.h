@@ -183,7 +183,9 @@ class Player final : public Component {
   void HpFix();
   void TakeMedkit();
   void PlayerRespawn();
-  /// The body bone's body (element 5 of `RagdollBones`), or nullptr.
+  /// The body bone (element 5 of `RagdollBones`), or nullptr.
+  Ragdoll* BodyBoneMarker() const;
+  /// The body bone's body, or nullptr.
   PhysicsBody* BodyBone() const;
   /// The stand-up watch of the frame update: a ragdoll at rest stands up 1 s later.
   void StandUpWatch();

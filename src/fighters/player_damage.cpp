@@ -37,9 +37,13 @@ void SpawnAt(World& w, const SceneObject* original, const SceneObject* at) {
 }
 }  // namespace
 
+Ragdoll* Player::BodyBoneMarker() const {
+  return RagdollBones.size() > 5 ? RagdollBones[5].get() : nullptr;
+}
+
 PhysicsBody* Player::BodyBone() const {
-  if (RagdollBones.size() <= 5 || !RagdollBones[5]) return nullptr;
-  return RagdollBones[5]->object().GetComponent<PhysicsBody>();
+  Ragdoll* bone = BodyBoneMarker();
+  return bone ? bone->object().GetComponent<PhysicsBody>() : nullptr;
 }
 
 // --- damage and knock-out ---
@@ -248,8 +252,7 @@ Routine Player::StandUpDelay(float delay) {
   // its respawn (or its removal), and an eliminated AI fighter must not get its brain back.
   if (Dead || HP <= 0) co_return;
   MoveForward = false;
-  if (Ragdoll* bone = RagdollBones.size() > 5 ? RagdollBones[5].get() : nullptr)
-    object().setPosition(bone->object().position());
+  if (Ragdoll* bone = BodyBoneMarker()) object().setPosition(bone->object().position());
   RagdollOff();
   if (m_Animator) {
     m_Animator->Rebind();

@@ -78,8 +78,8 @@ void Player::Update() {
   if (in && PcControls) {
     if (!GameManager::Paused) PointerBindings(*in);
   } else if (CharacterUI) {
-    if (RagdollBones.size() > 5 && RagdollBones[5])
-      CharacterUI->setPosition(RagdollBones[5]->object().position() + Vec3{0, 1.4f, 0});
+    if (Ragdoll* bone = BodyBoneMarker())
+      CharacterUI->setPosition(bone->object().position() + Vec3{0, 1.4f, 0});
   }
 
   if (in && !PcControls) HeavyAtackTimerRunning();
