@@ -11,6 +11,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/data/json_file.h"
 #include "platform/data/registry.h"
 #include "platform/input/control_input.h"
 
@@ -343,18 +344,15 @@ class BindingsReader {
 
   /// Every key of `obj` must be one of `known`.
   bool OnlyKnown(const json& obj, const std::string& path,
-                 std::initializer_list<const char*> known) {
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-      bool ok = false;
-      for (const char* k : known) ok = ok || it.key() == k;
-      if (ok) continue;
-      std::string list;
-      for (const char* k : known)
-        if (std::string_view(k) != "comment") list += (list.empty() ? "" : ", ") + std::string(k);
-      return Fail(path, "unknown key \"" + Echo(it.key()) + "\" (known: " + list + ")",
-                  path + "/" + it.key());
-    }
-    return true;
+                 std::initializer_list<std::string_view> known) {
+    std::string unknown = json_file::UnknownKey(obj, known);
+    // An empty member name is never known, and sorts first, so it is the one "" stands for.
+    if (unknown.empty() && !obj.contains("")) return true;
+    std::string list;
+    for (std::string_view k : known)
+      if (k != "comment") list += (list.empty() ? "" : ", ") + std::string(k);
+    return Fail(path, "unknown key \"" + Echo(unknown) + "\" (known: " + list + ")",
+                path + "/" + unknown);
   }
 
   bool Keys(const json& j, const std::string& path, std::vector<Key>& out,
