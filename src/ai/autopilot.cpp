@@ -52,6 +52,8 @@ void Autopilot::Start() {
   input_ = o.GetComponent<ControlInput>();
   controller_ = o.GetComponent<ThirdPersonController>();
   camera_ = world().FindWithTag("MainCamera");
+  for (Player* p : world().FindComponents<Player>(/*includeInactive=*/true))
+    if (p != player_.get()) fighters_.emplace_back(p);
   progressAnchor_ = o.position();
   progressSince_ = world().time().time;
 }
@@ -69,8 +71,10 @@ Player* Autopilot::NearestEnemy(float* distance) const {
   Player* best = nullptr;
   float bestDistance = 1e30f;
   const Vec3 here = object().position();
-  for (Player* p : world().FindComponents<Player>()) {
-    if (p == player_.get() || p->Controlable || p->Dead || !p->enabled()) continue;
+  for (const Ref<Player>& ref : fighters_) {
+    Player* p = ref.get();
+    if (!p || !p->object().activeInHierarchy() || p->Controlable || p->Dead || !p->enabled())
+      continue;
     // One standing high above (on a stack, a roof) is out of reach from here: a person goes
     // after the others first.
     const float d = Flat(BodyOf(*p), here) + (Above(*p) ? kOutOfReachPenalty : 0.0f);

@@ -62,6 +62,8 @@ class Autopilot : public Component {
   Ref<SceneObject> camera_;
   Ref<Player> enemy_;
   Ref<SceneObject> medkit_;
+  /// Every other fighter of the scene, found once: fighters are never added during a match.
+  std::vector<Ref<Player>> fighters_;
   Goal goal_ = Goal::None;
   float nextThink_ = 0;
   float nextPunch_ = 0;
