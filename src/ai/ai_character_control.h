@@ -79,12 +79,12 @@ class AICharacterControl : public Component {
   float nextDodgeCheck() const { return nextDodgeCheckTime; }
 
   static void Reflect(TypeBuilder<AICharacterControl>& t);
+  /// The aim point of the model a fighter currently shows, or none.
+  static SceneObject* AimPointOf(const Player& fighter);
 
  private:
   void LookUp();
   void TargetsInit();
-  /// The aim point of the model a fighter currently shows, or none.
-  static SceneObject* AimPointOf(const Player& fighter);
   /// The other fighter a collider belongs to (a collider on a fighter's own object), or none.
   Player* OtherFighter(const Collider& c) const;
   bool IsPropCollider(const Collider& c) const;

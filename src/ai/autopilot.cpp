@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "fighters/character_init.h"
+#include "ai/ai_character_control.h"
 #include "fighters/grab_zone.h"
 #include "fighters/player.h"
 #include "hazards/items.h"
@@ -59,11 +59,7 @@ void Autopilot::Start() {
 }
 
 Vec3 Autopilot::BodyOf(const Player& fighter) {
-  const int i = fighter.CharSelect;
-  if (i >= 0 && i < static_cast<int>(fighter.Characters.size()))
-    if (const SceneObject* model = fighter.Characters[static_cast<size_t>(i)].get())
-      if (const auto* init = model->GetComponent<CharacterInit>())
-        if (init->TargetForEnemy) return init->TargetForEnemy->position();
+  if (const SceneObject* aim = AICharacterControl::AimPointOf(fighter)) return aim->position();
   return fighter.object().position();
 }
 
