@@ -183,6 +183,8 @@ class Player final : public Component {
   void HpFix();
   void TakeMedkit();
   void PlayerRespawn();
+  /// Points the follow camera of the level at `target`; only the human's own fighter moves it.
+  void CameraFollow(SceneObject* target);
   /// The body bone (element 5 of `RagdollBones`), or nullptr.
   Ragdoll* BodyBoneMarker() const;
   /// The body bone's body, or nullptr.

@@ -283,10 +283,13 @@ void Player::PlayerRespawn() {
 
   if (auto* spawner = world().FindComponent<Spawner>(true)) spawner->Spawn(&object());
 
-  if (Controlable) {
-    if (SceneObject* cam = world().FindByName("PlayerFollowCamera"))
-      if (auto* rig = cam->GetComponent<FollowCameraRig>()) rig->Follow = CameraRoot;
-  }
+  CameraFollow(CameraRoot.get());
+}
+
+void Player::CameraFollow(SceneObject* target) {
+  if (!Controlable) return;
+  if (SceneObject* cam = world().FindByName("PlayerFollowCamera"))
+    if (auto* rig = cam->GetComponent<FollowCameraRig>()) rig->Follow = target;
 }
 
 // --- health ---

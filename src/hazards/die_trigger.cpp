@@ -5,7 +5,6 @@
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
-#include "platform/render/follow_camera_rig.h"
 
 namespace ka {
 
@@ -20,9 +19,7 @@ Player* LivingFighterOfHips(Collider& hips) {
 
 void KnockOutByVolume(Player& fighter, SceneObject& hazard) {
   fighter.Death(&hazard, -1);
-  if (!fighter.Controlable) return;
-  if (SceneObject* cam = fighter.world().FindByName("PlayerFollowCamera"))
-    if (auto* rig = cam->GetComponent<FollowCameraRig>()) rig->Follow = nullptr;
+  fighter.CameraFollow(nullptr);
 }
 
 void DieTrigger::OnTriggerEnter(Collider& other) {
