@@ -83,10 +83,8 @@ void GameManager::Update() {
 
 void GameManager::CheckEnemiesCount() {
   int count = 0;
-  world().ForEachObject([&](SceneObject& o) {
-    for (auto* p : o.GetComponents<Player>())
-      if (!p->Controlable && !p->Dead) ++count;
-  });
+  for (const Player* p : world().FindComponents<Player>())
+    if (!p->Controlable && !p->Dead) ++count;
   EnemiesCount = count;
 }
 
@@ -184,31 +182,24 @@ void GameManager::MusicPlay() {
     SetActive(Music[static_cast<size_t>(MusicIndex)], true);
 }
 
-void GameManager::StopCharacters() {
-  Characters = {};
-  world().ForEachObject([&](SceneObject& o) {
-    for (auto* p : o.GetComponents<Player>()) Characters.push_back(p);
-  });
+void GameManager::SwitchCharacters(bool on) {
+  const std::vector<Player*> found = world().FindComponents<Player>();
+  Characters.assign(found.begin(), found.end());
   for (auto& ref : Characters) {
     Player& p = *ref;
-    if (auto* mover = MoverOf(p)) mover->setEnabled(false);
+    if (auto* mover = MoverOf(p)) mover->setEnabled(on);
     if (!p.Controlable)
-      if (auto* brain = BrainOf(p)) brain->setEnabled(false);
+      if (auto* brain = BrainOf(p)) brain->setEnabled(on);
   }
+}
+
+void GameManager::StopCharacters() {
+  SwitchCharacters(false);
 }
 
 void GameManager::StartCharacter() {
   CheckEnemiesCount();
-  Characters = {};
-  world().ForEachObject([&](SceneObject& o) {
-    for (auto* p : o.GetComponents<Player>()) Characters.push_back(p);
-  });
-  for (auto& ref : Characters) {
-    Player& p = *ref;
-    if (auto* mover = MoverOf(p)) mover->setEnabled(true);
-    if (!p.Controlable)
-      if (auto* brain = BrainOf(p)) brain->setEnabled(true);
-  }
+  SwitchCharacters(true);
   MusicPlay();
 }
 

@@ -86,6 +86,9 @@ class GameManager : public Component {
   /// Shows the result screen with caption `WLText` after 3 s, then counts the ad.
   Routine WinLoseDelay(Ref<SceneObject> WLText);
   void SetText(const Ref<Text>& label, const std::string& text);
+  /// Gathers the active fighters into `Characters` and switches their movers (and the AI's
+  /// brains) on or off.
+  void SwitchCharacters(bool on);
 
   /// The ad holder and its interstitial placement, when the loaded scenes have one.
   Ref<Component> AdController;
