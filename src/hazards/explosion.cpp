@@ -39,9 +39,9 @@ void Explosion::OnTriggerEnter(Collider& other) {
     ImpulsePlayer(*fighter);
     flung_.emplace_back(&target);
     Slowmo* slowmo = object().GetComponent<Slowmo>();
-    if (fighter->Controlable && slowmo) slowmo->StartRoutine(slowmo->SlowMoDelay());
+    if (fighter->Controlable && slowmo) slowmo->SlowMoActivate(0, 0);
     const ka::Dynamite* charge = Dynamite ? Dynamite->GetComponent<ka::Dynamite>() : nullptr;
-    if (charge && charge->PlayerTagged && slowmo) slowmo->StartRoutine(slowmo->SlowMoDelay());
+    if (charge && charge->PlayerTagged && slowmo) slowmo->SlowMoActivate(0, 0);
   }
   // The bones of a fighter that this blast just flung turn dynamic and enter the volume a step
   // later; pushing each of them as a loose body too would throw the fighter three times as far
