@@ -6,8 +6,8 @@
 #include "fighters/grab_zone.h"
 #include "fighters/player.h"
 #include "hazards/items.h"
+#include "locomotion/game_pause.h"
 #include "locomotion/third_person_controller.h"
-#include "match/game_manager.h"
 #include "platform/core/world.h"
 #include "platform/data/registry.h"
 #include "platform/input/control_input.h"
@@ -250,7 +250,7 @@ void Autopilot::Update() {
   if (auto* devices = object().GetComponent<PlayerInput>(); devices && devices->enabled())
     devices->setEnabled(false);
   const Player& me = *player_;
-  if (GameManager::Paused || me.Dead || me.Ragdolled || !me.enabled()) {
+  if (IsGamePaused(world()) || me.Dead || me.Ragdolled || !me.enabled()) {
     input_->move = {};
     input_->sprint = false;
     return;
